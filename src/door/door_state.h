@@ -1,0 +1,82 @@
+// DoorState: the door layer's one shared state record, visible to the door layer and the game.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class Port;
+class Console;
+
+struct DoorState {
+  // Identity set by the game before DoorInit.
+  std::string ProgramName, ProgramVersion, ProgramShortName;
+  int KeyboardTimeout = 240;
+  std::string CommandLine;      // the command-line tail as given (not upper-cased)
+
+  // Output and input.
+  int CursorRow = 1, CursorCol = 1;
+  int AnsiMode = -1, ColourMode = -1, RipMode = 0, RipDetect = 0;
+  int LocalOnly = 1, LocalDisplay = -1;
+  int NoCodeParse = 0, NoNewlineAfterInput = 0;
+  std::string DoorKey;
+  int FossilMode = 0;
+  int32_t LastActivity = 0;     // clock second of the last key (shown to the game)
+  int64_t LastActivityMs = 0;   // the same on the monotonic clock: what the checks measure
+  std::string CrLf = "\r\n", Esc = "\x1b", Blank = " ";
+
+  // Session control.
+  int DoorStartMinute = 0, DoorMinutes = 0, TimeAdjust = 0, TimeLeft = 0;
+  int64_t DoorStartMs = 0;      // monotonic start of the door
+  int Irq = 0, FossilResult = 0, StatusLineOff = 0;
+  int HelpShown = 0, ChatActive = 0;
+  bool LocalSession = false;    // the command line asked for local play
+
+  // The caller, from the drop file or the local defaults.
+  std::string UserName, UserFirstName, UserLastName;
+  std::string BaudRate, DteRate;
+  int ComPort = 0, NodeNumber = 1;
+  int32_t SecurityLevel = 0;
+  int TimeAllowed = 0, MinutesUsed = 0;
+  std::string LogonTime;
+  int LogonMinute = 0;
+  std::string LastCallDate;
+  int TimesOn = 0;
+  int32_t Uploads = 0, Downloads = 0;
+  int PageLength = 24, UserRecord = 0;
+  int PrinterOn = 0, PageBell = 0, CallerAlarm = 0;
+  std::string SysopNextFlag = " ";
+  int ErrorCorrected = 0;
+  std::string GraphicsText, ExpirationDate, UsersFilePath;
+  int UsersSysVersion = 0;
+  int32_t KBytesAllowed = 0;
+
+  // Door configuration file.
+  std::string DropFilePath;     // as read (upper-cased, placeholders replaced)
+  std::string DropFileActual;   // the file actually opened, under its own spelling
+  std::string BbsName, SysopFirstName, SysopLastName, SysopName;
+  int DropKind = 0;             // 1-10 as the drop-file readers number them; 0 = none read
+
+  // What the drop-file readers keep for the write-back (owned by the drop-file code).
+  std::vector<std::string> KeptLines;   // text kinds: every line as read (trimmed)
+  std::string KeptRecord;               // PCBOARD.SYS / USERS.SYS record bytes
+  std::vector<std::string> KeptPcbDat;  // PCBOARD.DAT lines 1-119
+  std::string KeptUserRecord;           // the 400-byte PCBoard user record
+  std::string KeptUsersSys;             // USERS.SYS bytes
+  std::string PcbDatPath, UserFileActual;
+
+  // Devices: the caller's channel and the local console (either may be absent).
+  Port* port = nullptr;
+  Console* console = nullptr;
+  bool SysopConsole = false;    // a local screen exists that is not the caller's channel
+};
+
+// The one door state of this process.
+DoorState& Door();
+// Puts the door state back to its defaults (tests; keeps nothing but fresh values).
+void DoorResetState();
+
+// The game's session-end hook: DoorExit and DoorErrorTrap call it first, at most once per
+// session; it saves the loaded player offline. An error inside it is logged, never recursed into.
+void DoorSetSessionEndHook(std::function<void()> hook);
+void DoorRunSessionEndHook();

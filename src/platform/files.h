@@ -1,0 +1,62 @@
+// The game directory with DOS habits: names matched without regard to case, atomic whole-file
+// rewrites, appends, random-access records, deletion by pattern, existence tests.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Resolves a name (possibly with directories, '/' or '\' as separator) without regard to case,
+// component by component: an existing file or directory is used under its own spelling; a name
+// that does not exist yet keeps the existing directories' spelling and gets its last component in
+// lower case (when `lower_new` is true, as game files are) or as given.
+std::string ResolvePath(std::string_view name, bool lower_new = true);
+
+bool FileExists(std::string_view name);
+// File length in bytes, or -1 when there is no such file.
+int64_t FileLength(std::string_view name);
+
+// Reads a whole file; nullopt when it does not exist or cannot be read.
+std::optional<std::string> ReadWholeFile(std::string_view name);
+// Replaces a file whole, atomically (temporary file in the same directory, then rename).
+// Throws RuntimeError (75 path/file access, 61 disk full, 76 path not found) on failure.
+void WriteWholeFile(std::string_view name, std::string_view data);
+// Appends to a file, creating it when missing. Throws RuntimeError on failure.
+void AppendToFile(std::string_view name, std::string_view data);
+// Deletes one file; false when it was not there.
+bool DeleteFile(std::string_view name);
+// Deletes every file in `dir` whose name matches the DOS-style pattern ("*.msg", "*.ply"),
+// without regard to case. Done directly, never through a shell. Returns the count deleted.
+int DeleteByPattern(std::string_view dir, std::string_view pattern);
+
+// A file of fixed-length records opened for random access (the player file, the item database).
+// Records are numbered from 1. Reads and writes stay in place.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  // Opens (creating an empty file when `create` and it is missing). Throws RuntimeError 53 when
+  // missing and not created, 75 when it cannot be opened.
+  void Open(std::string_view name, int record_size, bool create = true);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  int64_t Count() const;                       // file length / record size
+  // Reads record n (1-based) into `out` (record_size bytes). Throws RuntimeError 62 beyond end.
+  void Read(int64_t n, std::string& out) const;
+  // Writes record n whole; n may be Count() + 1 to append. Throws RuntimeError on failure.
+  void Write(int64_t n, std::string_view data);
+  int fd() const { return fd_; }
+  int record_size() const { return size_; }
+  const std::string& path() const { return path_; }
+ private:
+  int fd_ = -1;
+  int size_ = 0;
+  std::string path_;
+};
+
+// Splits text into lines; lines may end in CR LF or LF; a final line without an end counts.
+// A final empty piece after the last line end is not a line.
+std::vector<std::string> SplitLines(std::string_view text);

@@ -1,0 +1,75 @@
+// The caller's channel: the serial-port operations the door relies on, over the channels Linux
+// offers (standard input/output, a serial device, an inherited descriptor with optional telnet
+// handling, none, memory).
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class Port {
+ public:
+  virtual ~Port() = default;
+  // Opens the channel. A tty is put into raw, no-echo mode (restored by Close and at exit);
+  // the speed the BBS set is left alone. Returns false when the channel cannot be opened.
+  virtual bool Open() = 0;
+  // Releases the channel and restores its modes. Sending after Close has no effect.
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual void FlushInput() = 0;       // discards every received byte not yet taken
+  virtual bool CharsWaiting() = 0;     // true when a received byte is waiting (reads what is there)
+  virtual int GetChar() = 0;           // next received byte (1-255), 0 when none is waiting
+  virtual void Send(std::string_view text) = 0;  // all bytes in order; stops on carrier loss
+  // True when the caller is gone: DCD dropped, end of file, hang-up, reset, EPIPE or SIGHUP.
+  // False when the port was never opened.
+  virtual bool CarrierLost() = 0;
+  // Descriptor to wait on for input (-1 when none).
+  virtual int WaitFd() const { return -1; }
+  // Monotonic millisecond at which scripted input becomes available (memory port); -1 = never.
+  virtual int64_t NextReadyMs() const { return -1; }
+};
+
+// How the sysop chose the caller's channel.
+struct PortSpec {
+  enum class Kind { kNone, kStdio, kDevice, kDescriptor, kMemory } kind = Kind::kNone;
+  std::string device;     // kDevice: /dev/ttyS0 ...
+  int fd = -1;            // kDescriptor
+  bool telnet = false;    // kDescriptor: strip IAC sequences, double 0xFF on output
+};
+
+// Reads the channel from the environment (BRINDLOX_PORT: "stdio", "/dev/...", "fd:N",
+// "telnet:N"); stdio when unset. See README.
+PortSpec PortSpecFromEnvironment();
+std::unique_ptr<Port> MakePort(const PortSpec& spec);
+
+// Set by the SIGHUP handler; every channel reports carrier lost once it is set.
+void InstallHangupSignal();
+bool HangupSignalled();
+void ClearHangupSignal();  // tests
+
+// The in-memory channel of tests: a script of caller bytes, each available from a monotonic time
+// on, and everything the door sent.
+class MemoryPort : public Port {
+ public:
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return open_; }
+  void FlushInput() override;
+  bool CharsWaiting() override;
+  int GetChar() override;
+  void Send(std::string_view text) override;
+  bool CarrierLost() override;
+  int64_t NextReadyMs() const override;
+
+  // Test side.
+  void Type(std::string_view bytes, int64_t at_ms = 0);  // bytes the caller sends from at_ms on
+  void HangUp(int64_t at_ms = 0);                          // carrier drops at at_ms
+  std::string sent;                                        // everything Send delivered
+  void ClearSent() { sent.clear(); }
+ private:
+  struct Piece { int64_t at_ms; std::string bytes; };
+  std::deque<Piece> script_;
+  int64_t hangup_at_ = -1;
+  bool open_ = false;
+};

@@ -1,0 +1,10 @@
+// The one blocking wait of the door: until the port or the console has input, or a deadline.
+#pragma once
+#include <cstdint>
+
+class Port;
+class Console;
+
+// Returns at once when input is waiting; otherwise blocks (poll, never spinning) until input
+// arrives or the monotonic clock reaches `deadline_ms`. Either pointer may be null.
+void WaitForInput(Port* port, Console* console, int64_t deadline_ms);
