@@ -34,3 +34,12 @@ NameCheck CheckItemName(std::string_view name, std::string& cleaned,
 std::string NameCheckMessage(NameCheck c);
 // Step 7-8: false when price <= 0 (nothing written); otherwise appends and returns true.
 bool AddItem(std::string_view cleaned_name, Currency price, std::string_view file = kItemFileName);
+
+// The other texts of the adding dialogue.
+constexpr const char* kItemNamePrompt = "Enter ITEM Name (30 characters) or 999 to QUIT: ";
+constexpr const char* kItemScanningText = "Scanning database for duplicate.....";
+constexpr const char* kItemPricePrompt = "Enter Item Price: ";
+constexpr const char* kItemBadPriceText = "Item Price cannot be zero or less than zero!";
+constexpr const char* kItemAddedText = "Item Added.";
+constexpr const char* kItemPressEnter = "PRESS [ENTER]";
+constexpr int kItemNameLength = 30;

@@ -26,7 +26,7 @@ struct Currency {
 double Int(double v);
 
 // Text form (STR$-like): shortest decimal digits, a leading blank for 0 or more, a minus sign
-// otherwise, no trailing blank. " 5", "-3", " 2.5", " .5" ...
+// otherwise, no trailing blank. " 5", "-3", " 2.5", " 0.5" (a leading zero; ".5" reads too).
 std::string NumText(double v);
 std::string NumText(Currency v);
 std::string NumTextSingle(Single v);   // shortest digits that read back as the same float

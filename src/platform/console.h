@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // PC key codes: an ordinary key is its character code; an extended key is scan code * 256.
 namespace pckey {
@@ -40,20 +41,27 @@ class ScreenModel {
   int CursorCol() const { return col_; }
   void SetCursor(int row, int col);
   uint8_t CurrentAttr() const { return attr_; }
-  void SetAttr(uint8_t a) { attr_ = a; }
+  void SetAttr(uint8_t a);  // also becomes the colour later SGR sequences start from
   // Rows that a line feed at the bottom scrolls (default 1-25; the door uses 1-23).
   void SetScrollRegion(int top, int bottom);
  private:
   void Put(uint8_t ch);
   void LineFeed();
+  void ScrollUp();
+  void EraseCells(int from, int to);
+  void Escape(uint8_t ch);
   void Csi(char final, const std::string& params);
+  void Sgr(const std::vector<int>& params);
+  void UpdateAttr();
   std::array<Cell, kRows * kCols> cells_;
   int row_ = 1, col_ = 1, saved_row_ = 1, saved_col_ = 1;
   int top_ = 1, bottom_ = kRows;
   uint8_t attr_ = 7;
   bool bold_ = false, blink_ = false;
-  int fg_ = 7, bg_ = 0;
+  int fg_ = 7, bg_ = 0;  // ANSI colour numbers 0-7
+  bool wrap_pending_ = false;  // a character went into column 80; the next one wraps
   std::string pending_;  // an unfinished escape sequence
+  bool overlong_ = false;  // the unfinished sequence ran past any sensible length
 };
 
 class Console {
@@ -86,7 +94,8 @@ class Console {
 };
 
 // The real local terminal (raw mode, CP437 shown as UTF-8 when the locale is UTF-8) on the
-// controlling terminal / given descriptors; restored at exit.
+// controlling terminal / given descriptors; restored at exit. When `out_fd` is no terminal (a
+// pipe) it writes plainly: Write passes the bytes on, WriteLine ends lines with "\n", no echo.
 std::unique_ptr<Console> MakeTerminalConsole(int in_fd, int out_fd);
 
 // A console with no terminal: the model only, keys from a script (tests, sessions without a
@@ -122,8 +131,11 @@ class KeyDecoder {
  public:
   void Feed(std::string_view bytes);
   bool Next(int& code, bool flush_esc);
+  bool Pending() const { return !buf_.empty(); }  // part of a sequence is held back
  private:
+  bool DecodeEscape(int& code, size_t& used);
   std::string buf_;
+  bool last_cr_ = false;  // a LF right after a CR belongs to the same Enter
 };
 
 // CP437 byte to UTF-8.

@@ -18,6 +18,7 @@ enum class LockId : int {
 };
 
 // Holds an exclusive lock for its lifetime (scoped). Never held while waiting for a caller's key.
+// Taking a lock this process already holds just nests (no wait); the outermost one releases it.
 class GameLock {
  public:
   explicit GameLock(LockId id);
@@ -26,6 +27,7 @@ class GameLock {
   GameLock& operator=(const GameLock&) = delete;
  private:
   int fd_ = -1;
+  int id_ = 0;
 };
 
 // Holds an exclusive lock on one record's byte range of an open file.

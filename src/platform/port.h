@@ -36,17 +36,21 @@ struct PortSpec {
   std::string device;     // kDevice: /dev/ttyS0 ...
   int fd = -1;            // kDescriptor
   bool telnet = false;    // kDescriptor: strip IAC sequences, double 0xFF on output
+  std::string error;      // set (kind kNone) when the setting could not be understood
 };
 
-// Reads the channel from the environment (BRINDLOX_PORT: "stdio", "/dev/...", "fd:N",
-// "telnet:N"); stdio when unset. See README.
+// Reads the channel from the environment (BRINDLOX_PORT: "stdio", "none", "/dev/...", "fd:N",
+// "telnet:N"); stdio when unset or empty. See docs/channel.md.
 PortSpec PortSpecFromEnvironment();
 std::unique_ptr<Port> MakePort(const PortSpec& spec);
 
-// Set by the SIGHUP handler; every channel reports carrier lost once it is set.
+// Set by the SIGHUP handler; every channel reports carrier lost once it is set. Also makes
+// SIGPIPE harmless (a write to a vanished caller fails with EPIPE instead).
 void InstallHangupSignal();
 bool HangupSignalled();
 void ClearHangupSignal();  // tests
+// Readable once SIGHUP came (-1 before InstallHangupSignal): the wait polls it with the port.
+int HangupWaitFd();
 
 // The in-memory channel of tests: a script of caller bytes, each available from a monotonic time
 // on, and everything the door sent.

@@ -1,0 +1,326 @@
+// The game directory with DOS habits: case-blind names, atomic rewrites, appends, records, deletes.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cctype>
+
+#include "platform/runtime_error.h"
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// The spelling under which `name` exists in directory `dir`; empty when it does not.
+std::string FindEntry(const std::string& dir, const std::string& name) {
+  std::string exact = (dir.empty() ? std::string(".") : dir) + "/" + name;
+  struct stat st;
+  if (lstat(exact.c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return "";
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (SameName(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+// Run-time error number of a failed file operation.
+int ErrorFor(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return 76;  // path not found
+    case ENOSPC:
+    case EDQUOT:
+      return 61;  // disk full
+    default:
+      return 75;  // path/file access error
+  }
+}
+
+[[noreturn]] void Fail(int err, const std::string& what) {
+  throw RuntimeError(ErrorFor(err), 0, what);
+}
+
+// Writes all of `data` at the descriptor's position; false with errno set on failure.
+bool WriteAll(int fd, std::string_view data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// DOS-style match: '*' any run of characters, '?' any one character, case ignored.
+bool PatternMatch(std::string_view pat, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && (pat[p] == '?' || std::tolower(static_cast<unsigned char>(pat[p])) ==
+                                                 std::tolower(static_cast<unsigned char>(name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name, bool lower_new) {
+  std::string text(name);
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t slash = text.find('/', start);
+    if (slash == std::string::npos) slash = text.size();
+    if (slash > start) parts.push_back(text.substr(start, slash - start));
+    start = slash + 1;
+  }
+  std::string out = (!text.empty() && text[0] == '/') ? "/" : "";
+  bool missing = false;  // once a component is missing, nothing below it can exist
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    bool last = i + 1 == parts.size();
+    std::string spelled;
+    if (part == "." || part == "..") {
+      spelled = part;
+    } else {
+      if (!missing) spelled = FindEntry(out.empty() ? "" : out, part);
+      if (spelled.empty()) {
+        missing = true;
+        spelled = (last && lower_new) ? Lower(part) : part;
+      }
+    }
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += spelled;
+  }
+  if (out.empty()) out = ".";
+  return out;
+}
+
+bool FileExists(std::string_view name) {
+  struct stat st;
+  return stat(ResolvePath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int64_t FileLength(std::string_view name) {
+  struct stat st;
+  if (stat(ResolvePath(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view name) {
+  int fd = open(ResolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return out;
+}
+
+void WriteWholeFile(std::string_view name, std::string_view data) {
+  std::string path = ResolvePath(name);
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = dir + "." + base + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) Fail(errno, "cannot write " + path);
+  if (!WriteAll(fd, data) || fchmod(fd, NewFileMode()) != 0) {
+    int err = errno;
+    close(fd);
+    unlink(temp.c_str());
+    Fail(err, "cannot write " + path);
+  }
+  if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    unlink(temp.c_str());
+    // A directory standing in the file's place is an access error, not a missing path.
+    Fail(err == ENOTDIR || err == EISDIR ? EACCES : err, "cannot replace " + path);
+  }
+}
+
+void AppendToFile(std::string_view name, std::string_view data) {
+  std::string path = ResolvePath(name);
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) Fail(errno == EISDIR ? EACCES : errno, "cannot append to " + path);
+  if (!WriteAll(fd, data)) {
+    int err = errno;
+    close(fd);
+    Fail(err, "cannot append to " + path);
+  }
+  close(fd);
+}
+
+bool DeleteFile(std::string_view name) {
+  return unlink(ResolvePath(name, false).c_str()) == 0;
+}
+
+int DeleteByPattern(std::string_view dir, std::string_view pattern) {
+  std::string where = dir.empty() ? std::string(".") : ResolvePath(dir, false);
+  DIR* d = opendir(where.c_str());
+  if (d == nullptr) return 0;
+  // "*.*" is every file in DOS, with or without a dot.
+  bool all = pattern == "*.*" || pattern == "*";
+  std::vector<std::string> doomed;
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (all || PatternMatch(pattern, n)) doomed.emplace_back(n);
+  }
+  closedir(d);
+  int count = 0;
+  for (const std::string& n : doomed) {
+    std::string full = where + "/" + n;
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (unlink(full.c_str()) == 0) ++count;
+  }
+  return count;
+}
+
+RecordFile::~RecordFile() { Close(); }
+
+void RecordFile::Open(std::string_view name, int record_size, bool create) {
+  Close();
+  if (record_size <= 0) throw RuntimeError(5, 0, "bad record size");
+  std::string path = ResolvePath(name);
+  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT && !create) throw RuntimeError(53, 0, "file not found: " + path);
+    Fail(errno == EISDIR ? EACCES : errno, "cannot open " + path);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    throw RuntimeError(75, 0, "cannot open " + path);
+  }
+  fd_ = fd;
+  size_ = record_size;
+  path_ = path;
+}
+
+void RecordFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int64_t RecordFile::Count() const {
+  if (fd_ < 0) return 0;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) throw RuntimeError(75, 0, "cannot read " + path_);
+  return static_cast<int64_t>(st.st_size) / size_;
+}
+
+void RecordFile::Read(int64_t n, std::string& out) const {
+  if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
+  if (n < 1) throw RuntimeError(63, 0, "bad record number");
+  if (n > Count()) throw RuntimeError(62, 0, "input past end of " + path_);
+  out.assign(static_cast<size_t>(size_), '\0');
+  size_t done = 0;
+  off_t at = static_cast<off_t>((n - 1) * size_);
+  while (done < out.size()) {
+    ssize_t got = pread(fd_, out.data() + done, out.size() - done, at + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw RuntimeError(75, 0, "cannot read " + path_);
+    }
+    if (got == 0) throw RuntimeError(62, 0, "input past end of " + path_);
+    done += static_cast<size_t>(got);
+  }
+}
+
+void RecordFile::Write(int64_t n, std::string_view data) {
+  if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
+  if (n < 1 || n > Count() + 1) throw RuntimeError(63, 0, "bad record number");
+  std::string rec(data.substr(0, static_cast<size_t>(size_)));
+  rec.resize(static_cast<size_t>(size_), '\0');
+  size_t done = 0;
+  off_t at = static_cast<off_t>((n - 1) * size_);
+  while (done < rec.size()) {
+    ssize_t put = pwrite(fd_, rec.data() + done, rec.size() - done, at + static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno == EBADF ? EACCES : errno, "cannot write " + path_);
+    }
+    if (put == 0) Fail(ENOSPC, "cannot write " + path_);
+    done += static_cast<size_t>(put);
+  }
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string_view::npos ? text.size() : nl;
+    size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    lines.emplace_back(text.substr(start, stop - start));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}

@@ -1,0 +1,110 @@
+// Choosing the caller's channel, the channel of local play and the hang-up signal.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/port.h"
+#include "platform/port_channels.h"
+
+namespace {
+volatile std::sig_atomic_t g_hangup = 0;
+// A pipe made readable by the hang-up, so that a wait in poll ends with it.
+int g_hangup_pipe[2] = {-1, -1};
+
+extern "C" void OnHangup(int) {
+  g_hangup = 1;
+  if (g_hangup_pipe[1] >= 0) {
+    const int saved = errno;
+    const char one = 1;
+    ssize_t ignored = write(g_hangup_pipe[1], &one, 1);
+    (void)ignored;
+    errno = saved;
+  }
+}
+
+// Local play: no caller, a channel that never opens.
+class NonePort : public Port {
+ public:
+  bool Open() override { return false; }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  void FlushInput() override {}
+  bool CharsWaiting() override { return false; }
+  int GetChar() override { return 0; }
+  void Send(std::string_view) override {}
+  bool CarrierLost() override { return false; }
+};
+
+// "N" as a descriptor number: digits only, no sign, no blank.
+bool ParseFd(const std::string& text, int& fd) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  fd = std::atoi(text.c_str());
+  return true;
+}
+}  // namespace
+
+void InstallHangupSignal() {
+  // A write to a vanished caller must give EPIPE, not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (g_hangup_pipe[0] < 0 && pipe2(g_hangup_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_hangup_pipe[0] = g_hangup_pipe[1] = -1;
+  }
+  struct sigaction sa {};
+  sa.sa_handler = OnHangup;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocking wait returns so the door sees the hang-up
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+bool HangupSignalled() { return g_hangup != 0; }
+
+void ClearHangupSignal() {
+  g_hangup = 0;
+  char buf[64];
+  if (g_hangup_pipe[0] >= 0)
+    while (read(g_hangup_pipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+int HangupWaitFd() { return g_hangup_pipe[0]; }
+
+PortSpec PortSpecFromEnvironment() {
+  PortSpec spec;
+  const char* env = std::getenv("BRINDLOX_PORT");
+  const std::string value = env == nullptr ? "" : env;
+  if (value.empty() || value == "stdio") {
+    spec.kind = PortSpec::Kind::kStdio;
+  } else if (value == "none") {
+    spec.kind = PortSpec::Kind::kNone;
+  } else if (value[0] == '/') {
+    spec.kind = PortSpec::Kind::kDevice;
+    spec.device = value;
+  } else if (value.rfind("fd:", 0) == 0 && ParseFd(value.substr(3), spec.fd)) {
+    spec.kind = PortSpec::Kind::kDescriptor;
+  } else if (value.rfind("telnet:", 0) == 0 && ParseFd(value.substr(7), spec.fd)) {
+    spec.kind = PortSpec::Kind::kDescriptor;
+    spec.telnet = true;
+  } else {
+    spec.kind = PortSpec::Kind::kNone;
+    spec.error = "BRINDLOX_PORT=" + value +
+                 " is not understood (use stdio, none, /dev/..., fd:N or telnet:N)";
+  }
+  return spec;
+}
+
+std::unique_ptr<Port> MakePort(const PortSpec& spec) {
+  switch (spec.kind) {
+    case PortSpec::Kind::kStdio: return MakeStdioPort();
+    case PortSpec::Kind::kDevice: return MakeDevicePort(spec.device);
+    case PortSpec::Kind::kDescriptor: return MakeDescriptorPort(spec.fd, spec.telnet);
+    case PortSpec::Kind::kMemory: return std::make_unique<MemoryPort>();
+    case PortSpec::Kind::kNone: break;
+  }
+  return std::make_unique<NonePort>();
+}

@@ -1,0 +1,117 @@
+// What the descriptor-based channels share: polled reads, complete writes, carrier from the line.
+#include "platform/port_fd.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+constexpr size_t kReadChunk = 4096;
+constexpr int kSendWaitMs = 1000;  // how long one wait for room to send lasts before a re-check
+}  // namespace
+
+void FdPort::Attach(int in_fd, int out_fd, bool telnet) {
+  in_fd_ = in_fd;
+  out_fd_ = out_fd;
+  telnet_ = telnet;
+  filter_ = TelnetFilter{};
+  in_.clear();
+  pos_ = 0;
+  in_eof_ = out_dead_ = false;
+  open_ = true;
+}
+
+void FdPort::Detach() {
+  open_ = false;
+  in_.clear();
+  pos_ = 0;
+}
+
+void FdPort::Fill() {
+  if (!open_ || in_eof_) return;
+  pollfd p{in_fd_, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return;
+  if ((p.revents & POLLIN) == 0) {
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) in_eof_ = true;
+    return;
+  }
+  char buf[kReadChunk];
+  const ssize_t n = read(in_fd_, buf, sizeof buf);
+  if (n > 0) {
+    if (pos_ == in_.size()) {
+      in_.clear();
+      pos_ = 0;
+    }
+    if (telnet_) filter_.Feed(std::string_view(buf, static_cast<size_t>(n)), in_);
+    else in_.append(buf, static_cast<size_t>(n));
+  } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    in_eof_ = true;  // end of file, EIO of a hung-up tty, ECONNRESET ...
+  }
+}
+
+void FdPort::FlushInput() {
+  in_.clear();
+  pos_ = 0;
+  // Reads away what has arrived already (a bounded number of chunks: line noise cannot hold us).
+  for (int i = 0; i < 64 && open_ && !in_eof_; ++i) {
+    Fill();
+    if (Buffered() == 0) break;
+    in_.clear();
+    pos_ = 0;
+  }
+}
+
+bool FdPort::CharsWaiting() {
+  if (!open_) return false;
+  // Telnet commands may fill a read without giving a data byte; a few more reads are allowed.
+  for (int i = 0; i < 4 && Buffered() == 0 && !in_eof_; ++i) {
+    const size_t before = in_.size();
+    Fill();
+    if (in_.size() == before) break;
+  }
+  return Buffered() > 0;
+}
+
+int FdPort::GetChar() {
+  while (CharsWaiting()) {
+    const auto c = static_cast<unsigned char>(in_[pos_++]);
+    if (c != 0) return c;  // a received NUL is no character
+  }
+  return 0;
+}
+
+void FdPort::Send(std::string_view text) {
+  if (!open_ || CarrierLost()) return;
+  const std::string escaped = telnet_ ? TelnetEscape(text) : std::string();
+  const std::string_view data = telnet_ ? std::string_view(escaped) : text;
+  size_t off = 0;
+  while (off < data.size()) {
+    const ssize_t n = write(out_fd_, data.data() + off, data.size() - off);
+    if (n > 0) {
+      off += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      if (HangupSignalled()) return;
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The line is full (flow control): wait for room, giving up when the caller is gone.
+      pollfd p{out_fd_, POLLOUT, 0};
+      const int r = poll(&p, 1, kSendWaitMs);
+      if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) out_dead_ = true;
+      if (CarrierLost()) return;
+      continue;
+    }
+    out_dead_ = true;  // EPIPE, EIO, ECONNRESET: the caller is gone
+    return;
+  }
+}
+
+bool FdPort::CarrierLost() {
+  if (!open_) return false;
+  if (HangupSignalled() || out_dead_ || LineDropped()) return true;
+  if (Buffered() == 0) Fill();
+  // What the caller typed before going is still handed out; then the carrier is gone.
+  return in_eof_ && Buffered() == 0;
+}

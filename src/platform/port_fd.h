@@ -1,0 +1,37 @@
+// What the descriptor-based channels share: polled reads, complete writes, carrier from the line.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/port.h"
+#include "platform/telnet.h"
+
+class FdPort : public Port {
+ public:
+  bool IsOpen() const override { return open_; }
+  void FlushInput() override;
+  bool CharsWaiting() override;
+  int GetChar() override;
+  void Send(std::string_view text) override;
+  bool CarrierLost() override;
+  int WaitFd() const override { return open_ ? in_fd_ : -1; }
+
+ protected:
+  // Starts using the descriptors (already opened and set up by the channel).
+  void Attach(int in_fd, int out_fd, bool telnet);
+  void Detach();
+  // A channel with modem lines reports the carrier-detect line here.
+  virtual bool LineDropped() { return false; }
+
+ private:
+  void Fill();
+  size_t Buffered() const { return in_.size() - pos_; }
+  int in_fd_ = -1, out_fd_ = -1;
+  bool open_ = false;
+  bool in_eof_ = false;    // end of file, hang-up or a read error: nothing more will come
+  bool out_dead_ = false;  // a write failed for good (EPIPE, EIO, reset)
+  bool telnet_ = false;
+  TelnetFilter filter_;
+  std::string in_;
+  size_t pos_ = 0;
+};

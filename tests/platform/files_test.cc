@@ -1,0 +1,182 @@
+// Tests of the game directory's file operations: case-blind names, atomic rewrites, records.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "platform/runtime_error.h"
+#include "platform/scratch_dir.h"
+
+namespace {
+
+void Touch(const std::string& name, const std::string& data = "x") {
+  FILE* f = fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << name;
+  fwrite(data.data(), 1, data.size(), f);
+  fclose(f);
+}
+
+std::vector<std::string> Listing() {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+TEST(ResolvePath, MatchesWithoutRegardToCase) {
+  ScratchDir dir;
+  mkdir("Game", 0777);
+  Touch("Game/Brindlox.PLY");
+  Touch("VORN.DAT");
+  struct Case {
+    const char* in;
+    bool lower_new;
+    const char* want;
+  } cases[] = {
+      {"vorn.dat", true, "VORN.DAT"},              // existing entry keeps its spelling
+      {"GAME\\brindlox.ply", true, "Game/Brindlox.PLY"},
+      {"game/NEW.MSG", true, "Game/new.msg"},      // new last component in lower case
+      {"game/NEW.MSG", false, "Game/NEW.MSG"},
+      {"Missing\\Sub.TXT", true, "Missing/sub.txt"},
+      {"./Vorn.Dat", true, "./VORN.DAT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.in, c.lower_new), c.want) << c.in;
+  std::string abs = dir.path() + "/game/brindlox.ply";
+  EXPECT_EQ(ResolvePath(abs), dir.path() + "/Game/Brindlox.PLY");
+}
+
+TEST(ResolvePath, ExactSpellingWinsOverAnotherCase) {
+  ScratchDir dir;
+  Touch("today.dat", "lower");
+  Touch("TODAY.DAT", "upper");
+  EXPECT_EQ(ResolvePath("TODAY.DAT"), "TODAY.DAT");
+  EXPECT_EQ(ResolvePath("today.dat"), "today.dat");
+}
+
+TEST(Files, ExistenceLengthAndReadFollowCaseBlindNames) {
+  ScratchDir dir;
+  Touch("Stock.SET", "12345");
+  EXPECT_TRUE(FileExists("STOCK.set"));
+  EXPECT_EQ(FileLength("stock.set"), 5);
+  EXPECT_EQ(ReadWholeFile("STOCK.SET").value(), "12345");
+  EXPECT_FALSE(FileExists("nothing.dat"));
+  EXPECT_EQ(FileLength("nothing.dat"), -1);
+  EXPECT_FALSE(ReadWholeFile("nothing.dat").has_value());
+  mkdir("adir", 0777);
+  EXPECT_FALSE(FileExists("ADIR"));  // a directory is no file
+}
+
+TEST(Files, WholeFileWriteReplacesExistingSpellingAndLeavesNoTemporary) {
+  ScratchDir dir;
+  Touch("VORNTOT.DAT", "old contents that are longer");
+  WriteWholeFile("vorntot.dat", " 5\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"VORNTOT.DAT"});
+  EXPECT_EQ(ReadWholeFile("VORNTOT.DAT").value(), " 5\r\n");
+  WriteWholeFile("fresh.DAT", "");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"VORNTOT.DAT", "fresh.dat"}));
+  EXPECT_EQ(FileLength("fresh.dat"), 0);
+}
+
+TEST(Files, WholeFileWriteFailuresAreRunTimeErrors) {
+  ScratchDir dir;
+  mkdir("stores.dat", 0777);  // a directory in the file's place
+  EXPECT_EQ(ErrorOf([] { WriteWholeFile("stores.dat", "data"); }), 75);
+  EXPECT_EQ(ErrorOf([] { WriteWholeFile("nodir/stores.dat", "data"); }), 76);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"stores.dat"});  // no temporary left behind
+  EXPECT_EQ(ErrorOf([] { AppendToFile("stores.dat", "x"); }), 75);
+  EXPECT_EQ(ErrorOf([] { AppendToFile("nodir/log", "x"); }), 76);
+}
+
+TEST(Files, AppendCreatesThenExtends) {
+  ScratchDir dir;
+  AppendToFile("Brindlox.LOG", "one\r\n");
+  AppendToFile("BRINDLOX.log", "two\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"brindlox.log"});
+  EXPECT_EQ(ReadWholeFile("brindlox.log").value(), "one\r\ntwo\r\n");
+}
+
+TEST(Files, DeleteOneAndByPattern) {
+  ScratchDir dir;
+  for (const char* n : {"1.MSG", "12.msg", "a.msgx", "brindlox.ply", "OLD.PLY", "ply", "vorn.dat"})
+    Touch(n);
+  mkdir("dir.ply", 0777);  // directories are never deleted
+  EXPECT_TRUE(DeleteFile("VORN.DAT"));
+  EXPECT_FALSE(DeleteFile("vorn.dat"));
+  EXPECT_EQ(DeleteByPattern(".", "*.msg"), 2);
+  EXPECT_EQ(DeleteByPattern("", "*.PLY"), 2);
+  EXPECT_EQ(DeleteByPattern(".", "?.msgx"), 1);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"dir.ply", "ply"}));
+  EXPECT_EQ(DeleteByPattern("nodir", "*.*"), 0);
+  EXPECT_EQ(DeleteByPattern(".", "*.*"), 1);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"dir.ply"});
+}
+
+TEST(Files, DeleteByPatternLeavesNamesWithShellCharactersAlone) {
+  ScratchDir dir;
+  Touch("x; rm -rf .msg");
+  Touch("keep.txt");
+  EXPECT_EQ(DeleteByPattern(".", "*.msg"), 1);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"keep.txt"});
+}
+
+TEST(RecordFile, CountsReadsWritesAndAppends) {
+  ScratchDir dir;
+  Touch("recs.dat", "AAAABBBBCC");  // two records and a stray tail
+  RecordFile f;
+  f.Open("RECS.DAT", 4);
+  EXPECT_EQ(f.path(), "recs.dat");
+  EXPECT_EQ(f.Count(), 2);
+  std::string rec;
+  f.Read(2, rec);
+  EXPECT_EQ(rec, "BBBB");
+  EXPECT_EQ(ErrorOf([&] { f.Read(3, rec); }), 62);
+  f.Write(1, "aaaa");
+  f.Write(3, "CCCC");  // appends over the tail
+  EXPECT_EQ(f.Count(), 3);
+  EXPECT_EQ(ErrorOf([&] { f.Write(5, "DDDD"); }), 63);
+  f.Close();
+  EXPECT_EQ(ReadWholeFile("recs.dat").value(), "aaaaBBBBCCCC");
+}
+
+TEST(RecordFile, OpenFailures) {
+  ScratchDir dir;
+  RecordFile f;
+  EXPECT_EQ(ErrorOf([&] { f.Open("none.dat", 38, false); }), 53);
+  EXPECT_FALSE(f.IsOpen());
+  mkdir("vorn.dat", 0777);
+  EXPECT_EQ(ErrorOf([&] { f.Open("vorn.dat", 38); }), 75);
+  EXPECT_NE(ErrorOf([&] { f.Open("nodir/x.dat", 38); }), 0);
+  f.Open("new.dat", 38);
+  EXPECT_EQ(f.Count(), 0);
+  EXPECT_TRUE(FileExists("new.dat"));
+}
+
+TEST(SplitLines, EndsOfLine) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\n\r\nc", {"a", "", "c"}},
+      {"\n", {""}},
+      {"only", {"only"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.want) << c.text;
+}
+
+}  // namespace
