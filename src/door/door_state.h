@@ -64,6 +64,8 @@ struct DoorState {
   std::string KeptUserRecord;           // the 400-byte PCBoard user record
   std::string KeptUsersSys;             // USERS.SYS bytes
   std::string PcbDatPath, UserFileActual;
+  std::string PcbSysActual;              // USERS.SYS kind: the PCBOARD.SYS beside it
+  int UserTimeField = 0;                 // USERS.SYS offset 220, written back with TimeAdjust
 
   // Devices: the caller's channel and the local console (either may be absent).
   Port* port = nullptr;
@@ -73,10 +75,14 @@ struct DoorState {
 
 // The one door state of this process.
 DoorState& Door();
-// Puts the door state back to its defaults (tests; keeps nothing but fresh values).
+// Puts the door state back to its defaults and clears the session-end hook (tests).
 void DoorResetState();
 
 // The game's session-end hook: DoorExit and DoorErrorTrap call it first, at most once per
 // session; it saves the loaded player offline. An error inside it is logged, never recursed into.
 void DoorSetSessionEndHook(std::function<void()> hook);
 void DoorRunSessionEndHook();
+// Lets the hook run once more (tests, and a new session in the same process).
+void DoorRearmSessionEndHook();
+// True once the hook has run in this session.
+bool DoorSessionEndHookRan();

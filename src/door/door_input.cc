@@ -1,0 +1,267 @@
+// DoorInput with its poll loop, the two pauses, DoorFlushInput and DoorDelay.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+#include "door/door.h"
+#include "door/door_output.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/port.h"
+#include "platform/wait.h"
+
+namespace {
+
+constexpr int kMaxWrappedLines = 20;
+
+// The input line being edited: the current screen line in DoorKey plus the lines wrapped off.
+struct InputLine {
+  int maxLen, echoFg, echoBg, autoEnter, echo;
+  int startCol;
+  std::vector<std::string> wrapped;
+  size_t wrappedLength = 0;
+
+  size_t Typed() const { return Door().DoorKey.size() + wrappedLength; }
+};
+
+enum class KeyResult { kGoOn, kEnd };
+
+void MarkActivity() {
+  Door().LastActivity = DoorSecondsNow();
+  Door().LastActivityMs = GetClock().MonotonicMs();
+}
+
+void EchoText(const std::string& text, const InputLine& in) {
+  Door().NoCodeParse = 1;  // typed code characters show as themselves
+  DoorPrint(text, in.echoFg, in.echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+void RubOut(InputLine& in) {
+  DoorState& d = Door();
+  if (!d.DoorKey.empty() && in.echo != 1) {
+    d.DoorKey.pop_back();  // typed blind: nothing on the screen to rub out
+    return;
+  }
+  if (!d.DoorKey.empty()) {
+    d.DoorKey.pop_back();
+    int row = d.CursorRow, col = d.CursorCol - 1;
+    if (col < 1) {  // column 1 steps back to the last column of the previous row
+      col = 80;
+      row = std::max(1, row - 1);
+    }
+    if (DoorLocalOn()) {
+      d.console->SetCursor(row, col);
+      DoorLocalWrite(" ");
+      d.console->SetCursor(row, col);
+    }
+    DoorCallerSend("\b \b");
+    d.CursorRow = row;
+    d.CursorCol = col;
+    return;
+  }
+  if (in.wrapped.empty()) return;
+  // Back to the end of the previous line: nothing is deleted.
+  d.DoorKey = in.wrapped.back();
+  in.wrapped.pop_back();
+  d.CursorRow = std::max(1, d.CursorRow - 1);
+  const int len = static_cast<int>(d.DoorKey.size());
+  d.CursorCol = std::min(80, in.wrapped.empty() ? len + in.startCol : len + 1);
+  DoorPrint("", in.echoFg, in.echoBg, 0, 0, d.CursorRow, d.CursorCol, 0, 0, 0, 0);
+  in.wrappedLength = 0;
+  for (const std::string& w : in.wrapped) in.wrappedLength += w.size();
+}
+
+void WordWrap(InputLine& in) {
+  DoorState& d = Door();
+  if (d.CursorCol < 80 || in.wrapped.size() >= kMaxWrappedLines) return;
+  const size_t p = d.DoorKey.rfind(' ');
+  if (p == std::string::npos) return;  // one long word: further characters land on column 80
+  std::string rest = d.DoorKey.substr(p + 1);
+  in.wrapped.push_back(d.DoorKey.substr(0, p + 1));
+  in.wrappedLength += p + 1;
+  const int restCol = std::max(1, d.CursorCol - static_cast<int>(rest.size()));
+  // A plain caller's cursor is moved back over the word by hand; ANSI callers are positioned.
+  if (d.AnsiMode != -1) DoorCallerSend(std::string(rest.size(), '\b'));
+  DoorPrint(std::string(rest.size(), ' '), in.echoFg, in.echoBg, 0, 0, 0, restCol, 1, 0, 0, 0);
+  if (!rest.empty()) EchoText(rest, in);
+  d.DoorKey = rest;
+}
+
+KeyResult TakeChar(int ch, InputLine& in) {
+  DoorState& d = Door();
+  if (ch == 8 || ch == 127) {  // Linux terminals send DEL for Backspace
+    MarkActivity();
+    RubOut(in);
+    return KeyResult::kGoOn;
+  }
+  if (ch == 13) {
+    MarkActivity();
+    return KeyResult::kEnd;
+  }
+  if (ch < 32 || ch > 126) return KeyResult::kGoOn;  // control characters and line noise
+  MarkActivity();
+  if (in.maxLen > 0 && in.Typed() >= static_cast<size_t>(in.maxLen) && in.autoEnter == 0) {
+    DoorPrint("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+    return KeyResult::kGoOn;
+  }
+  const std::string s(1, static_cast<char>(ch));
+  if (in.echo == 1) EchoText(s, in);
+  d.DoorKey += s;
+  WordWrap(in);
+  if (in.maxLen > 0 && in.autoEnter == 1 && in.Typed() >= static_cast<size_t>(in.maxLen))
+    return KeyResult::kEnd;
+  return KeyResult::kGoOn;
+}
+
+// The session checks at the top of every poll, the status refresh once per 30th second.
+void SessionChecks(int32_t& lastStatusSecond) {
+  DoorState& d = Door();
+  DoorTimeCheck(d.LastActivity);
+  const int32_t now = DoorSecondsNow();
+  if (now % 30 == 0 && now != lastStatusSecond) {
+    lastStatusSecond = now;
+    // Always: the refresh also recounts the time left, which the time limit rests on; it
+    // draws only when the bar is visible.
+    DoorStatusLine();
+  }
+}
+
+int EffectiveInactivityLimit() {
+  const int t = Door().KeyboardTimeout;
+  return t < 60 ? 300 : t;
+}
+
+// The next moment one of the loop's checks can change its answer.
+int64_t NextDeadline(int64_t inputDeadline) {
+  const int64_t now = GetClock().MonotonicMs();
+  const int32_t sec = DoorSecondsNow();
+  // The inactivity limit acts once the idle whole seconds exceed it; should its moment pass
+  // without the check acting, the loop looks again a second later.
+  const int64_t idle = Door().LastActivityMs + (EffectiveInactivityLimit() + 1) * 1000LL;
+  const int64_t candidates[] = {
+      inputDeadline,                                     // the input's own time-out (0: none)
+      now + static_cast<int64_t>(30 - sec % 30) * 1000,  // the status refresh
+      now + static_cast<int64_t>(60 - sec % 60) * 1000,  // the next minute of the time limit
+      idle > now ? idle : now + 1000,
+  };
+  int64_t best = now + 1000;
+  bool any = false;
+  for (int64_t c : candidates)
+    if (c > now && (!any || c < best)) best = c, any = true;
+  return best;
+}
+
+void EndInput(const InputLine& in) {
+  DoorState& d = Door();
+  if (d.NoNewlineAfterInput == 1)
+    d.NoNewlineAfterInput = 0;
+  else
+    DoorNewLine(1);
+  if (!in.wrapped.empty()) {
+    std::string all;
+    for (const std::string& w : in.wrapped) all += w;
+    d.DoorKey = all + d.DoorKey;
+  }
+}
+
+}  // namespace
+
+void DoorInput(int maxLen, int32_t timeout, int echoFg, int echoBg, int autoEnter,
+               std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo) {
+  DoorState& d = Door();
+  if (DoorLocalOn()) d.console->ShowCursor(true);
+  d.DoorKey.clear();
+  MarkActivity();
+  const int64_t startMs = GetClock().MonotonicMs();
+  const int64_t limitMs = std::llabs(static_cast<int64_t>(timeout)) * 1000;
+  const int64_t inputDeadline = timeout != 0 ? startMs + limitMs + 1 : 0;
+  DoorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
+  // The first line starts after the prompt, so taking it back lands the cursor there.
+  InputLine in{maxLen, echoFg, echoBg, autoEnter, echo, d.CursorCol, {}, 0};
+  int32_t lastStatusSecond = -1;
+
+  for (;;) {
+    SessionChecks(lastStatusSecond);
+    if (d.LocalOnly == 0 && d.port != nullptr && d.port->CarrierLost()) DoorCarrierLost();
+    // The local key first; the caller's byte stays waiting for the next poll when both came.
+    int local = DoorLocalKeysOn() ? d.console->ReadKey() : 0;
+    int remote = 0;
+    if (local == 0 && DoorCallerOn()) {
+      remote = d.port->GetChar();
+      if (d.FossilMode == 1 && remote == '*') remote = 0;
+    }
+    if (local != 0) {
+      if (local < 256 && TakeChar(local, in) == KeyResult::kEnd) return EndInput(in);
+      MarkActivity();
+      DoorSysopKey(local);
+      if (local == 27 && d.ChatActive == 1) {
+        d.DoorKey = d.Esc;
+        return;
+      }
+    } else if (remote != 0) {
+      if (TakeChar(remote, in) == KeyResult::kEnd) return EndInput(in);
+    }
+    if (timeout != 0 && GetClock().MonotonicMs() - startMs > limitMs) {
+      d.DoorKey = "-1";
+      d.NoNewlineAfterInput = 0;
+      return;
+    }
+    // Returns at once when more input is waiting; otherwise blocks until the next deadline.
+    WaitForInput(DoorCallerOn() ? d.port : nullptr, DoorLocalKeysOn() ? d.console : nullptr,
+                 NextDeadline(inputDeadline));
+  }
+}
+
+void DoorPause() {
+  DoorState& d = Door();
+  if (d.CursorRow == 23) DoorNewLine(1);
+  const int row = d.CursorRow, col = d.CursorCol;
+  if (d.AnsiMode == -1) {
+    DoorClearEol(23, 1, 0);
+    DoorPrint(" Press <%}ENTER}> to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+  } else {
+    if (d.CursorRow < 23) DoorNewLine(1);
+    DoorPrint(std::string(27, ' ') + " Press <ENTER> to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+  d.NoNewlineAfterInput = 1;
+  DoorInput(80, 0, 15, 0, 0, "", 15, 0, 0, 0, 0);
+  if (d.AnsiMode == -1) {
+    DoorClearEol(23, 1, 0);
+    d.CursorRow = row;
+    d.CursorCol = col;
+  }
+}
+
+void DoorPauseOrExit() {
+  DoorState& d = Door();
+  if (d.CursorRow == 23) DoorNewLine(1);
+  // Remembered before row 23 is cleared, since clearing moves the tracked cursor there.
+  const int row = d.CursorRow, col = d.CursorCol;
+  if (row != 23) DoorClearEol(23, 1, 0);
+  if (d.AnsiMode == -1) {
+    DoorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+  } else {
+    if (d.CursorRow < 23) DoorNewLine(1);
+    DoorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0, 0, 0,
+              1, 0, 0, 0);
+  }
+  d.NoNewlineAfterInput = 1;
+  DoorInput(1, 0, 15, 0, 1, "", 15, 0, 0, 0, 0);
+  if (d.AnsiMode == -1) {
+    DoorClearEol(23, 1, 0);
+    d.CursorRow = row;
+    d.CursorCol = col;
+  }
+}
+
+void DoorFlushInput(int which) {
+  DoorState& d = Door();
+  if (which != 2 && d.port != nullptr) d.port->FlushInput();
+  if (which != 1 && d.console != nullptr) d.console->FlushKeys();
+}
+
+void DoorDelay(int seconds) {
+  if (seconds <= 0) return;
+  GetClock().SleepMs(static_cast<int64_t>(seconds) * 1000);
+}

@@ -1,0 +1,163 @@
+// The door configuration file: where the drop file is, its placeholders, and which of the nine
+// kinds it is; DoorReadConfig runs the kind's reader.
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "data/values.h"
+#include "door/door.h"
+#include "door/dropfile.h"
+#include "door/dropfile_parse.h"
+#include "door/session_internal.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+struct KindRule {
+  size_t tail;        // how many characters at the end of the path are looked at
+  const char* text;
+  bool contains;      // the tail contains the text (else: the tail is the text)
+  int kind;
+};
+
+// First match wins.
+constexpr KindRule kKindRules[] = {
+    {11, "PCBOARD.SYS", false, dropkind::kPcboardSys},
+    {9, "USERS.SYS", false, dropkind::kUsersSys},
+    {8, "DOOR.SYS", false, dropkind::kDoorSys},
+    {12, "CALLINFO.BBS", false, dropkind::kCallInfo},
+    {12, "DORINFO", true, dropkind::kDorInfo},
+    {11, "SFDOORS.DAT", false, dropkind::kSfDoors},
+    {12, "USERINFO.DAT", false, dropkind::kUserInfo},
+    {10, "GTUSER.BBS", false, dropkind::kGtUser},
+    {10, "TRIBBS.SYS", false, dropkind::kTriBbs},
+};
+
+constexpr const char* kPlaceholders[] = {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"};
+
+std::string SystemEnv(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  return v ? v : "";
+}
+
+// The configuration file name: the command line up to its first blank.
+std::string ConfigName(std::string_view command_line) {
+  const size_t blank = command_line.find(' ');
+  return Trim(command_line.substr(0, blank == std::string_view::npos ? command_line.size()
+                                                                     : blank + 1));
+}
+
+[[noreturn]] void NoConfigName() {
+  DoorCls(0);
+  DropBell();
+  DoorDrawErrorBanner();
+  DoorPrint("No Configuration file has been specified!", 7, 0, 0, 0, 20, 20, 0, 0, 0, 0);
+  DoorDelay(3);
+  DropEnd();
+}
+
+[[noreturn]] void UnknownKind() {
+  DropBell();
+  DoorNewLine(1);
+  DoorPrint("Configuration error!  You must specify the path to one of the following:", 7, 0,
+            0, 0, 0, 0, 1, 0, 0, 0);
+  DoorPrint("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", 7, 0, 0, 0, 0, 0,
+            1, 0, 0, 0);
+  DoorPrint("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 7, 0, 0, 0, 0, 0, 1, 0,
+            0, 0);
+  DoorDelay(3);
+  DropEnd();
+}
+
+// The location a reader's run-time error is reported at when the error did not name one.
+int KindLocation(int kind) {
+  switch (kind) {
+    case dropkind::kPcboardSys: return droploc::kPcboardSys;
+    case dropkind::kUsersSys: return droploc::kUsersSys;
+    case dropkind::kDoorSys: return droploc::kDoorSys;
+    case dropkind::kCallInfo: return droploc::kCallInfo;
+    case dropkind::kDorInfo: return droploc::kDorInfo;
+    case dropkind::kSfDoors: return droploc::kSfDoors;
+    case dropkind::kUserInfo: return droploc::kUserInfo;
+    case dropkind::kGtUser: return droploc::kGtUser;
+    case dropkind::kTriBbs: return droploc::kTriBbs;
+    default: return droploc::kConfig;
+  }
+}
+
+void RunReader(int kind) {
+  switch (kind) {
+    case dropkind::kPcboardSys:
+    case dropkind::kUsersSys: ReadPcboardFiles(kind); break;
+    case dropkind::kDoorSys: ReadDoorSysFile(); break;
+    case dropkind::kCallInfo: ReadCallInfoFile(); break;
+    case dropkind::kDorInfo: ReadDorInfoFile(); break;
+    case dropkind::kSfDoors: ReadSfDoorsFile(); break;
+    case dropkind::kUserInfo: ReadUserInfoFile(); break;
+    case dropkind::kGtUser: ReadGtUserFile(); break;
+    case dropkind::kTriBbs: ReadTriBbsFile(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+std::string ReplacePlaceholders(std::string line, const EnvLookup& env) {
+  for (const char* name : kPlaceholders) {
+    const std::string token = std::string("%") + name + "%";
+    const size_t at = line.find(token);
+    if (at != std::string::npos) line.replace(at, token.size(), env(name));
+  }
+  return line;
+}
+
+int ChooseDropKind(std::string_view upper_path) {
+  for (const KindRule& r : kKindRules) {
+    const std::string tail = Tail(upper_path, r.tail);
+    if (r.contains ? tail.find(r.text) != std::string::npos : tail == r.text) return r.kind;
+  }
+  return dropkind::kNone;
+}
+
+int ParseDoorConfig(std::string_view text, const EnvLookup& env, DoorState& d) {
+  const std::vector<std::string> lines = DropLinesAsRead(text, 6, droploc::kConfig);
+  if (lines.size() < 4) throw RuntimeError(62, droploc::kConfig, "door configuration too short");
+  d.DropFilePath = ReplacePlaceholders(Upper(Trim(lines[0])), env);
+  d.BbsName = Trim(lines[1]);
+  d.SysopFirstName = Trim(lines[2]);
+  d.SysopLastName = Trim(lines[3]);
+  d.SysopName = d.SysopFirstName + " " + d.SysopLastName;
+  const int kind = ChooseDropKind(d.DropFilePath);
+  if (kind == dropkind::kGtUser) {
+    if (lines.size() >= 5) d.ComPort = std::max<int>(1, DropInt32(lines[4], droploc::kConfig));
+    if (lines.size() >= 6) d.NodeNumber = std::max<int>(1, DropInt32(lines[5], droploc::kConfig));
+  }
+  return kind;
+}
+
+void DoorReadConfig() {
+  DoorState& d = Door();
+  const std::string name = ConfigName(d.CommandLine);
+  if (name.empty()) NoConfigName();
+  const std::string path = ResolvePath(name, false);
+  std::optional<std::string> text;
+  if (FileLength(path) <= kMaxDropFile) text = ReadWholeFile(path);
+  if (!text) DoorErrorTrap(53, droploc::kConfig);
+  int kind = dropkind::kNone;
+  try {
+    kind = ParseDoorConfig(*text, SystemEnv, d);
+  } catch (const RuntimeError& e) {
+    DoorErrorTrap(e.number, e.location);
+  }
+  if (kind == dropkind::kNone) UnknownKind();
+  d.DropKind = kind;
+  // The readers start from a caller without colour; each kind says what switches it on.
+  d.ColourMode = 0;
+  d.AnsiMode = 0;
+  try {
+    RunReader(kind);
+  } catch (const RuntimeError& e) {
+    DoorErrorTrap(e.number, e.location ? e.location : KindLocation(kind));
+  }
+}

@@ -1,0 +1,448 @@
+// Session control: start-up, the caller's clock, inactivity and time limits, carrier loss, the
+// run-time error trap with KELVANE.ERR, and the exit that hands the caller back to the BBS.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "data/values.h"
+#include "door/door.h"
+#include "door/dropfile.h"
+#include "door/session_internal.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/font.h"
+#include "platform/port.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+constexpr int kFossilAnswer = 6484;  // what a FOSSIL driver answers on a successful open
+
+// Devices DoorInit made itself because the program's main() left them unset.
+std::unique_ptr<Port> owned_port;
+std::unique_ptr<Console> owned_console;
+
+// Guards against an end of the session raised while the session is already ending: the inner
+// end skips what the outer one has done or is doing.
+bool exit_running = false;
+bool written_back = false;
+bool trap_running = false;
+
+class Running {
+ public:
+  explicit Running(bool& flag) : flag_(flag), outer_(!flag) { flag = true; }
+  ~Running() {
+    if (outer_) flag_ = false;
+  }
+  bool nested() const { return !outer_; }
+ private:
+  bool& flag_;
+  bool outer_;
+};
+
+struct ErrorName {
+  int number;
+  const char* text;
+};
+constexpr ErrorName kErrorTexts[] = {
+    {1, "NEXT without FOR"},      {2, "Syntax Error"},          {3, "RETURN without GOSUB"},
+    {4, "Out of DATA"},           {5, "Illegal Function Call"}, {6, "Overflow"},
+    {7, "Out of Memory"},         {9, "Subscript out of range"}, {10, "Duplicate Definition"},
+    {11, "Division by Zero"},     {13, "Type Mismatch"},        {14, "Out of String Space"},
+    {24, "Device Timeout"},       {26, "FOR without NEXT"},     {29, "WHILE without WEND"},
+    {30, "WEND without WHILE"},   {50, "FIELD overflow"},       {52, "Bad File Number"},
+    {53, "File not found"},       {54, "Bad File Mode"},        {55, "File already OPEN"},
+    {57, "Device I/O Error"},     {58, "File Already Exists"},  {61, "Disk Full"},
+    {62, "Input Past End"},       {63, "Bad record number"},    {64, "Bad file name"},
+    {68, "Device unavailable"},   {70, "Permission denied"},    {75, "Path/File access error"},
+    {76, "Path not found"},
+};
+
+std::string TwoDigits(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", v);
+  return buf;
+}
+
+// True when `word` is one of the blank-separated words of `text` (so a path under /usr/local
+// does not ask for local play).
+bool HasWord(const std::string& text, const std::string& word) {
+  std::istringstream in(text);
+  std::string w;
+  while (in >> w)
+    if (w == word) return true;
+  return false;
+}
+
+// The number of blanks that centres `measure` (cut to 78 characters) on an 80-column line,
+// a half rounding to the even neighbour.
+int FarewellIndent(const std::string& measure) {
+  const int len = static_cast<int>(measure.substr(0, 78).size());
+  return static_cast<int>(std::nearbyint((80 - len) / 2.0));
+}
+
+void ApplySwitches(DoorState& d) {
+  const std::string cmd = Upper(d.CommandLine);
+  if (cmd.find_first_of("/*") != std::string::npos) {
+    if (cmd.find("%IRQ%") != std::string::npos) {
+      const char* irq = std::getenv("IRQ");
+      d.Irq = static_cast<int>(Val(irq ? irq : ""));
+    } else {
+      const size_t slash = cmd.find('/');
+      d.Irq = static_cast<int>(Val(slash == std::string::npos ? cmd.substr(0, 2)
+                                                              : cmd.substr(slash + 1, 2)));
+    }
+  }
+  if (cmd.find("/FD") != std::string::npos) d.FossilMode = 1;
+}
+
+void SetLocalDefaults(DoorState& d) {
+  const WallTime now = GetClock().Now();
+  d.UserName = d.UserFirstName = "SysOp";
+  d.TimeAllowed = 999;
+  d.TimesOn = 1;
+  d.BbsName = "Local";
+  d.ComPort = 1;
+  d.LocalOnly = 1;
+  d.NodeNumber = 1;
+  d.LocalDisplay = -1;
+  d.LogonTime = TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
+  d.LogonMinute = now.hour * 60 + now.minute;
+  d.LastCallDate = TwoDigits(now.month) + TwoDigits(now.day) + TwoDigits(now.year % 100);
+  d.BaudRate = d.DteRate = "LOCAL";
+  d.AnsiMode = -1;
+  d.ColourMode = -1;
+}
+
+// The local screen: the one main() gave, or a terminal when stdin/stdout is one that is not the
+// caller's channel, or a headless model when there is no local screen.
+void EnsureConsole(DoorState& d, bool terminalAllowed) {
+  if (d.console) {
+    if (d.LocalSession) d.SysopConsole = true;
+    return;
+  }
+  if (terminalAllowed && isatty(0) && isatty(1)) {
+    owned_console = MakeTerminalConsole(0, 1);
+    d.SysopConsole = true;
+  } else {
+    owned_console = std::make_unique<HeadlessConsole>();
+    d.SysopConsole = d.LocalSession;
+  }
+  d.console = owned_console.get();
+}
+
+// Opens the caller's channel; a FOSSIL session gets the driver's answer word.
+void OpenCallerPort(DoorState& d) {
+  const bool opened = d.port && (d.port->IsOpen() || d.port->Open());
+  if (d.FossilMode == 1) {
+    d.FossilResult = opened ? kFossilAnswer : 0;
+    if (!opened) {
+      DoorCls(0);
+      DoorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 0, 0, 1, 0, 0);
+      DoorDelay(5);
+    }
+    return;
+  }
+  // A caller that cannot be reached is a device error, logged like any other.
+  if (!opened) DoorErrorTrap(68, 0);
+}
+
+void LocalBell() {
+  DoorState& d = Door();
+  if (d.console && d.SysopConsole && d.LocalDisplay == -1) d.console->Write("\a");
+}
+
+// The caller gets the bell through DoorPrint's bell flag, the local screen its own.
+void Bell() {
+  DoorPrint("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+  LocalBell();
+}
+
+// Hands the channel and the terminals back: the port's Close restores the caller's tty, the
+// destruction of a console DoorInit made restores the local one.
+void ReleaseDevices() {
+  DoorState& d = Door();
+  if (d.port && d.port->IsOpen()) d.port->Close();
+  if (owned_port && d.port == owned_port.get()) {
+    d.port = nullptr;
+    owned_port.reset();
+  }
+  if (owned_console && d.console == owned_console.get()) {
+    d.console = nullptr;
+    d.SysopConsole = false;
+    owned_console.reset();
+  }
+}
+
+void Farewell() {
+  DoorState& d = Door();
+  const bool ansi = d.AnsiMode == -1;
+  DoorNewLine(1);
+  const std::string thanks = "Thank you for using ^" + d.ProgramName + "^";
+  if (ansi) {
+    DoorPrint(thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+  } else {
+    const int n = FarewellIndent("Thank you for using " + d.ProgramName);
+    DoorPrint(std::string(n, ' ') + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
+  }
+  DoorNewLine(1);
+  const std::string wait = "Please wait while |" + Trim(d.BbsName) + "| reloads.";
+  if (ansi) {
+    DoorPrint(wait, 11, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+  } else {
+    const int n = FarewellIndent("Please wait while " + d.BbsName + " RELOADS.");
+    DoorPrint(std::string(n, ' ') + wait, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+  }
+  DoorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+}
+
+void WriteBack() {
+  if (written_back) return;
+  written_back = true;
+  if (DoorWriteBack()) return;
+  Bell();
+  DoorCls(0);
+  DoorDrawErrorBanner();
+  DoorPrint("Error writing System File!!", 15, 0, 0, 0, 20, 20, 0, 0, 0, 0);
+  DoorDelay(4);
+}
+
+void AppendErrorLog(int number, int location) {
+  const std::string line = "Kelvane: ERROR # " + PrintForm(number) + " in Line" +
+                           PrintForm(location) + " ON " + TodayText() + " AT " + TimeText() +
+                           "\r\n";
+  try {
+    AppendToFile(ResolvePath("KELVANE.ERR", false), line);
+  } catch (...) {
+    // A log that cannot be written must not keep the session from ending.
+  }
+}
+
+void ShowError(int number, int location) {
+  DoorState& d = Door();
+  if (location >= 10 && location <= 70 && location % 10 == 0) {
+    d.LocalOnly = 1;
+    d.LocalDisplay = -1;
+  }
+  DoorCls(0);
+  Bell();
+  DoorDrawErrorBanner();
+  DoorPrint(DoorErrorText(number), 12, 0, 1, 0, 20, 20, 0, 0, 0, 0);
+  DoorPrint("  Aborting.......", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  DoorDelay(2);
+}
+
+std::string MinutesText(int seconds) {
+  // Whole minutes with the text form's leading blank, then the hundredths of a minute.
+  return "Keyboard timeout after" + NumText(static_cast<double>(seconds / 60)) + "." +
+         std::to_string(seconds % 60 * 100 / 60) + " minutes . . .";
+}
+
+}  // namespace
+
+std::string DoorErrorText(int errorNumber) {
+  for (const ErrorName& e : kErrorTexts)
+    if (e.number == errorNumber) return e.text;
+  return "Undefined error";
+}
+
+int32_t DoorSecondsNow() { return SecondsSinceMidnight(); }
+
+void DoorDrawErrorBanner() {
+  static const char kWord[] = "ERROR!";
+  const bool ansi = Door().AnsiMode == -1;
+  for (int r = 0; r < 8; ++r) {
+    std::string line(48, ' ');
+    for (int i = 0; i < 6; ++i) {
+      const uint8_t bits = BannerGlyph(kWord[i])[r];
+      for (int b = 0; b < 8; ++b)
+        if (bits & (0x80 >> b)) line[i * 8 + b] = '#';
+    }
+    if (!ansi) {
+      // A plain caller has no cursor positioning: the rows go out as lines of text.
+      DoorPrint(std::string(19, ' ') + line, 15, 4, 1, 0, 8 + r, 1, 1, 0, 0, 0);
+      continue;
+    }
+    // Only the set dots are written, run by run, in blinking bright white on red (207).
+    for (size_t c = 0; c < line.size();) {
+      if (line[c] != '#') {
+        ++c;
+        continue;
+      }
+      size_t end = line.find(' ', c);
+      if (end == std::string::npos) end = line.size();
+      DoorPrint(line.substr(c, end - c), 15, 4, 1, 0, 8 + r, 20 + static_cast<int>(c), 0, 0, 0,
+                0);
+      c = end;
+    }
+  }
+}
+
+void DoorInit() {
+  DoorState& d = Door();
+  // Step 1, the DOS version check, has nothing to refuse here: every Linux passes it.
+  d.TimeAdjust = 0;
+  d.CrLf = "\r\n";
+  d.Esc = "\x1b";
+  d.Blank = " ";
+  d.DoorStartMinute = MinuteOfDay();
+  d.DoorStartMs = GetClock().MonotonicMs();
+  d.LastActivity = DoorSecondsNow();
+  d.LastActivityMs = d.DoorStartMs;
+  d.CursorRow = d.CursorCol = 1;
+  ApplySwitches(d);
+
+  d.LocalSession = HasWord(Upper(d.CommandLine), "LOCAL");
+  // In BBS play the caller's channel is chosen before anything is shown, since a terminal on
+  // stdin/stdout that carries the caller must not also become the local screen.
+  PortSpec spec;
+  bool portFromEnvironment = false;
+  if (!d.LocalSession && !d.port) {
+    spec = PortSpecFromEnvironment();
+    portFromEnvironment = true;
+  }
+  const bool callerOnStdio = portFromEnvironment && spec.kind == PortSpec::Kind::kStdio;
+  EnsureConsole(d, d.LocalSession || (portFromEnvironment && !callerOnStdio));
+  if (callerOnStdio) d.SysopConsole = false;
+
+  if (d.LocalSession) {
+    SetLocalDefaults(d);
+  } else {
+    DoorReadConfig();
+    if (portFromEnvironment && spec.kind != PortSpec::Kind::kNone) {
+      owned_port = MakePort(spec);
+      d.port = owned_port.get();
+    }
+  }
+
+  // Completion of the caller fields.
+  if (d.UserFirstName.empty()) {
+    const size_t blank = d.UserName.find(' ');
+    if (blank != std::string::npos) d.UserFirstName = d.UserName.substr(0, blank);
+  }
+  d.LocalOnly = d.BaudRate == "LOCAL" ? 1 : 0;
+  // The channel, not the drop file, decides that a caller is there: hosts write a local port
+  // (COM0) for telnet callers, who still get every byte. The drop file's values stay as read.
+  if (!d.LocalSession && d.port) d.LocalOnly = 0;
+
+  // The local work area is rows 1-23: the status bar's rows never scroll.
+  if (d.SysopConsole) DoorWorkArea(false);
+  DoorStatusLine();
+  if (d.console) {
+    d.CursorRow = std::clamp(d.console->Model().CursorRow(), 1, 23);
+    d.CursorCol = std::clamp(d.console->Model().CursorCol(), 1, 80);
+  }
+  // A hang-up ends the session through the door's own exit, so the player is saved; in local
+  // play that is the sysop's terminal going away.
+  InstallHangupSignal();
+  if (d.LocalSession) return;
+  OpenCallerPort(d);
+}
+
+void DoorUpdateTime() {
+  DoorState& d = Door();
+  int now = MinuteOfDay();
+  if (d.DoorStartMinute > now) now += 1440;  // midnight has passed
+  d.DoorMinutes = now - d.DoorStartMinute;
+  d.MinutesUsed = now - d.LogonMinute;
+  if (d.MinutesUsed < 0) d.MinutesUsed += 1440;
+  d.TimeLeft = d.TimeAllowed - d.TimeAdjust - d.DoorMinutes;
+  if (d.TimeLeft < 1) d.TimeLeft = 0;
+}
+
+void DoorTimeCheck(int32_t& lastActivity) {
+  DoorState& d = Door();
+  // A hang-up signal ends the session at the next poll, whatever the channel says.
+  if (HangupSignalled()) {
+    if (d.LocalSession) DoorExit("N");
+    DoorCarrierLost();
+  }
+  if (lastActivity < 1) lastActivity = DoorSecondsNow();
+  // Inactivity runs on the monotonic clock, so midnight neither hides nor fakes it.
+  const int64_t nowMs = GetClock().MonotonicMs();
+  if (d.LastActivityMs <= 0) d.LastActivityMs = nowMs;
+  const int64_t idle = (nowMs - d.LastActivityMs) / 1000;
+  if (d.KeyboardTimeout < 60) d.KeyboardTimeout = 300;
+
+  if (idle > d.KeyboardTimeout) {
+    DoorNewLine(2);
+    DoorPrint(MinutesText(d.KeyboardTimeout), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    DoorDelay(3);
+    DoorExit("Y");
+  }
+  if (d.TimeLeft < 2) {
+    DoorNewLine(1);
+    DoorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    DoorExit("Y");
+  }
+  if (d.console && d.SysopConsole && d.LocalDisplay == -1)
+    d.console->SetCursor(d.CursorRow, d.CursorCol);
+
+  // The port refresh only re-checks the carrier: closing a serial device, a socket or the
+  // caller's stdio would hang up the very caller it is meant to keep.
+  const bool inWindow = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+  if (inWindow && (d.BaudRate != "LOCAL" || d.LocalOnly == 0) && d.port && d.port->IsOpen()) {
+    if (d.port->CarrierLost()) DoorCarrierLost();
+    d.LocalOnly = 0;
+  }
+}
+
+void DoorCarrierLost() {
+  DoorState& d = Door();
+  if (d.LocalDisplay == -1) {
+    // The message is the sysop's: nothing more goes to a caller who is gone. LocalOnly comes
+    // back before the exit, since the write-back tells the BBS whether the session was local.
+    const int localOnly = d.LocalOnly;
+    d.LocalOnly = 1;
+    DoorCls(0);
+    DoorPrint("Carrier lost ...", 12, 0, 0, 0, 10, 20, 0, 0, 0, 0);
+    DoorPrint(" Loading " + d.BbsName, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    d.LocalOnly = localOnly;
+  }
+  DoorExit("N");
+}
+
+void DoorExit(std::string_view mode) {
+  DoorRunSessionEndHook();
+  DoorState& d = Door();
+  const Running running(exit_running);
+  const bool nested = running.nested();
+  if (!nested) written_back = false;
+  if (d.LocalSession) {
+    if (!nested) {
+      DoorNewLine(1);
+      DoorPrint("Returning you to DOS", 7, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    }
+  } else {
+    if (!nested && Upper(mode) == "Y") Farewell();
+    WriteBack();
+  }
+  ReleaseDevices();
+  throw SessionEnd{0};
+}
+
+void DoorErrorTrap(int errorNumber, int location) {
+  DoorRunSessionEndHook();
+  const Running running(trap_running);
+  if (!running.nested()) {
+    try {
+      ShowError(errorNumber, location);
+    } catch (...) {
+      // A screen or channel that fails while the error is shown must not hide the error.
+    }
+  }
+  AppendErrorLog(errorNumber, location);
+  try {
+    ReleaseDevices();
+  } catch (...) {
+  }
+  throw SessionEnd{1};
+}

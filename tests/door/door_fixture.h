@@ -1,0 +1,126 @@
+// Shared test fixture of the door layer: a fresh door state, a scripted caller on a memory port,
+// a headless local console, the fake clock and a fresh temporary working directory.
+#pragma once
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/door.h"
+#include "door/door_state.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/port.h"
+#include "platform/runtime_error.h"
+
+// The fake clock, counting the blocking waits (an idle input must wake rarely, never spin).
+class CountingFakeClock : public FakeClock {
+ public:
+  using FakeClock::FakeClock;
+  void WaitFds(const std::vector<int>& fds, int64_t deadline_ms) override {
+    ++waits;
+    FakeClock::WaitFds(fds, deadline_ms);
+  }
+  int waits = 0;
+};
+
+// Usage: class MyTest : public DoorFixture {};  TEST_F(MyTest, ...) { ... }
+// By default the caller is remote (LocalOnly 0, port open, AnsiMode -1) and there is a sysop
+// screen (console attached, SysopConsole true) with the status bar off (StatusLineOff 1) so the
+// local model holds only what the door wrote. UseLocalPlay() / UseNoConsole() change that.
+class DoorFixture : public ::testing::Test {
+ public:
+  void SetUp() override {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    old_cwd_ = cwd;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "doortest.XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+
+    SetClock(&clock);
+    ClearHangupSignal();
+    DoorResetState();
+    port.Open();
+    DoorState& d = Door();
+    d.port = &port;
+    d.console = &console;
+    d.SysopConsole = true;
+    d.LocalOnly = 0;
+    d.LocalDisplay = -1;
+    d.AnsiMode = -1;
+    d.ColourMode = -1;
+    d.StatusLineOff = 1;
+    d.LastActivityMs = clock.MonotonicMs();
+    d.DoorStartMs = clock.MonotonicMs();
+    // A caller with two hours allowed, logged on at the clock's start (10:00).
+    d.TimeAllowed = 120;
+    d.DoorStartMinute = d.LogonMinute = MinuteOfDay();
+    d.TimeLeft = 120;
+    start_ms_ = clock.MonotonicMs();
+  }
+
+  void TearDown() override {
+    DoorResetState();
+    SetClock(nullptr);
+    if (!old_cwd_.empty()) (void)!chdir(old_cwd_.c_str());
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+
+  // Local play: no caller's channel; the console is the player's screen and keyboard.
+  void UseLocalPlay() {
+    Door().port = nullptr;
+    Door().LocalOnly = 1;
+    Door().SysopConsole = true;
+  }
+  // A caller with no local screen (a BBS session whose terminal is the caller's channel).
+  void UseNoConsole() {
+    Door().console = nullptr;
+    Door().SysopConsole = false;
+  }
+  // A plain (non-ANSI) caller.
+  void UsePlainCaller() {
+    Door().AnsiMode = 0;
+    Door().ColourMode = 0;
+  }
+
+  // What the caller received since the last call, and clear it.
+  std::string TakeSent() {
+    std::string s = port.sent;
+    port.ClearSent();
+    return s;
+  }
+  // Runs `f` and tells whether it ended the session (DoorExit/DoorErrorTrap threw SessionEnd).
+  template <typename F>
+  bool EndsSession(F f) {
+    try {
+      f();
+    } catch (const SessionEnd&) {
+      return true;
+    }
+    return false;
+  }
+  // The monotonic moment `ms` milliseconds after the test began (for scripted keys and hang-ups:
+  // MemoryPort and HeadlessConsole take monotonic moments).
+  int64_t At(int64_t ms) const { return start_ms_ + ms; }
+  // Monotonic milliseconds since the test began.
+  int64_t Elapsed() { return clock.MonotonicMs() - start_ms_; }
+  // Writes a file in the temporary directory.
+  void WriteFile(const std::string& name, std::string_view data) { WriteWholeFile(name, data); }
+
+  CountingFakeClock clock{WallTime{2024, 3, 5, 10, 0, 0}};
+  MemoryPort port;
+  HeadlessConsole console;
+
+ private:
+  std::string old_cwd_, dir_;
+  int64_t start_ms_ = 0;
+};

@@ -1,0 +1,171 @@
+// The door configuration file, the kind chosen from the drop-file path, and the failure paths
+// of opening drop files.
+#include <cstdlib>
+
+#include "door/dropfile_test_util.h"
+
+namespace {
+
+std::string FakeEnv(const std::string& name) {
+  if (name == "PCBDIR") return "/srv/pcb";
+  if (name == "PCBNODE") return "3";
+  return "";
+}
+
+class DoorConfigTest : public DropFileTest {};
+
+TEST_F(DoorConfigTest, PlaceholdersReplacedOnceEach) {
+  const struct {
+    const char* line;
+    const char* path;
+  } rows[] = {
+      {"%PCBDIR%\\PCBOARD.SYS", "/srv/pcb\\PCBOARD.SYS"},
+      {"%PCBDRIVE%%PCBDIR%/NODE%PCBNODE%/DOOR.SYS", "/srv/pcb/NODE3/DOOR.SYS"},
+      {"%WCNODEID%/%PCBNODE%/%PCBNODE%", "/3/%PCBNODE%"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(ReplacePlaceholders(r.line, FakeEnv), r.path);
+}
+
+TEST_F(DoorConfigTest, KindFromTheTailOfThePath) {
+  const struct {
+    const char* path;
+    int kind;
+  } rows[] = {
+      {"C:\\PCB\\PCBOARD.SYS", 1}, {"/PCB/USERS.SYS", 2},        {"C:\\BBS\\DOOR.SYS", 3},
+      {"CALLINFO.BBS", 4},         {"C:\\BBS\\DORINFO3.DEF", 6}, {"/X/DORINFOA.DEF", 6},
+      {"SFDOORS.DAT", 7},          {"/N1/USERINFO.DAT", 8},      {"GTUSER.BBS", 9},
+      {"/SBBS/NODE3/TRIBBS.SYS", 10}, {"/BBS/DOOR.SYS.BAK", 5},  {"", 5},
+      {"/BBS/DOOR32.SYS", 5},
+  };
+  for (const auto& r : rows) EXPECT_EQ(ChooseDropKind(r.path), r.kind) << r.path;
+}
+
+TEST_F(DoorConfigTest, FourLinesTrimmedAndFirstUpperCased) {
+  DoorState d;
+  const int kind = ParseDoorConfig(
+      "  /sbbs/node3/door.sys \n Owl's Nest \n  Jo\nSysop  \n", FakeEnv, d);
+  EXPECT_EQ(kind, dropkind::kDoorSys);
+  EXPECT_EQ(d.DropFilePath, "/SBBS/NODE3/DOOR.SYS");
+  EXPECT_EQ(d.BbsName, "Owl's Nest");
+  EXPECT_EQ(d.SysopName, "Jo Sysop");
+  EXPECT_THROW(ParseDoorConfig("DOOR.SYS\r\nOwl's Nest\r\nJo\r\n", FakeEnv, d), RuntimeError);
+}
+
+class DropOpenTest : public DropFileTest {};
+
+const char* const kDoorSysText =
+    "COM1:\n38400\n8\n3\n38400\nY\nN\nN\nN\nJOHN SMITH\n";  // the rest read as empty
+
+TEST_F(DropOpenTest, LinuxPathFoundWithoutRegardToCaseAndWrittenInPlace) {
+  ASSERT_EQ(mkdir("sbbs", 0755), 0);
+  ASSERT_EQ(mkdir("sbbs/node3", 0755), 0);
+  WriteFile("sbbs/node3/door.sys", kDoorSysText);
+  ReadConfigNaming("sbbs\\node3\\door.sys");
+  EXPECT_EQ(Door().UserName, "JOHN SMITH");
+  EXPECT_EQ(Door().NodeNumber, 3);
+  EXPECT_EQ(Door().TimeAllowed, 0);  // a missing line reads as 0
+  Door().TimeLeft = 9;
+  ASSERT_TRUE(DoorWriteBack());
+  const std::string out = File("sbbs/node3/door.sys");
+  EXPECT_EQ(out.substr(0, 20), "COM1:\r\n38400\r\n8\r\n3\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("sbbs/node3"),
+                          std::filesystem::directory_iterator()),
+            1);  // no second spelling, no temporary left
+}
+
+TEST_F(DropOpenTest, MissingDropFileGoesToTheErrorTrapWithItsLocation) {
+  const struct {
+    const char* path;
+    const char* log;
+  } rows[] = {
+      {"CALLINFO.BBS", "ERROR #  53  in Line 20 "}, {"DOOR.SYS", "ERROR #  53  in Line 30 "},
+      {"DORINFO1.DEF", "ERROR #  53  in Line 40 "}, {"GTUSER.BBS", "ERROR #  53  in Line 45 "},
+      {"PCBOARD.SYS", "ERROR #  53  in Line 50 "},  {"USERS.SYS", "ERROR #  53  in Line 60 "},
+      {"TRIBBS.SYS", "ERROR #  53  in Line 73 "},   {"USERINFO.DAT", "ERROR #  53  in Line 75 "},
+      {"SFDOORS.DAT", "ERROR #  53  in Line 120 "},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.path);
+    DeleteFile("KELVANE.ERR");
+    TakeSent();
+    // The trap of the previous row made the session local and released the port.
+    Door().LocalOnly = 0;
+    port.Open();
+    EXPECT_EQ(EndsSession([&] { ReadConfigNaming(r.path); }), 1);
+    EXPECT_NE(ErrorLog().find(r.log), std::string::npos) << ErrorLog();
+    // Shown before the error trap clears the screen for its banner.
+    EXPECT_NE(TakeSent().find("Error reading System File!!"), std::string::npos);
+  }
+  // USERINFO.DAT present, its DOOR.SYS missing: the DOOR.SYS location.
+  DeleteFile("KELVANE.ERR");
+  WriteFile("userinfo.dat", "JANE DOE\n");
+  EXPECT_EQ(EndsSession([&] { ReadConfigNaming("USERINFO.DAT"); }), 1);
+  EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 30 "), std::string::npos);
+}
+
+TEST_F(DropOpenTest, ConfigurationFailures) {
+  // No name: the program ends with its message.
+  Door().CommandLine = "";
+  EXPECT_EQ(EndsSession([] { DoorReadConfig(); }), 1);
+  EXPECT_NE(Screen().find("No Configuration file has been specified!"), std::string::npos);
+  // A file that cannot be opened: the error trap.
+  Door().CommandLine = "nosuch.cfg /FD";
+  EXPECT_EQ(EndsSession([] { DoorReadConfig(); }), 1);
+  EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 10 "), std::string::npos);
+  // A drop file of no known kind.
+  console.Clear();
+  EXPECT_EQ(EndsSession([&] { ReadConfigNaming("/bbs/door32.sys"); }), 1);
+  EXPECT_NE(Screen().find("Configuration error!  You must specify the path to one of the"),
+            std::string::npos);
+  EXPECT_NE(Screen().find("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS."),
+            std::string::npos);
+}
+
+TEST_F(DropOpenTest, DamagedTextDropFilesGoToTheErrorTrap) {
+  const struct {
+    std::string text;
+    const char* log;
+  } rows[] = {
+      {std::string("COM1:\n38400\n\x01\x02\xff\x00garbage\n", 22), "ERROR #  57  in Line 30 "},
+      {"COM1:\n" + std::string(5000, 'A') + "\n", "ERROR #  57  in Line 30 "},
+      {"COM1:\n38400\n8\n99999999999\n", "ERROR #  6  in Line 30 "},  // beyond 32 bits
+  };
+  for (const auto& r : rows) {
+    DeleteFile("KELVANE.ERR");
+    WriteFile("door.sys", r.text);
+    EXPECT_EQ(EndsSession([&] { ReadConfigNaming("DOOR.SYS"); }), 1);
+    EXPECT_NE(ErrorLog().find(r.log), std::string::npos) << ErrorLog();
+    EXPECT_EQ(File("door.sys"), r.text);
+  }
+}
+
+TEST_F(DropOpenTest, ExtraLinesAndEndOfFileMarkerIgnored) {
+  std::string text = kDoorSysText;
+  for (int i = 11; i <= 60; ++i) text += "L" + std::to_string(i) + "\n";
+  DoorState d;
+  ParseDoorSys(text + "\x1a junk", d);
+  EXPECT_EQ(d.KeptLines.size(), 52u);
+  EXPECT_EQ(d.KeptLines[49], "L50");
+  ParseDoorSys(std::string(kDoorSysText) + "\x1a\x01\x02", d);
+  EXPECT_EQ(d.UserName, "JOHN SMITH");
+}
+
+TEST_F(DropOpenTest, WriteBackThatCannotBeWrittenIsARunTimeError) {
+  ASSERT_EQ(mkdir("node", 0755), 0);
+  WriteFile("node/door.sys", kDoorSysText);
+  ReadConfigNaming("NODE/DOOR.SYS");
+  std::filesystem::remove_all("node");
+  ASSERT_EQ(mkdir("node", 0755), 0);
+  ASSERT_EQ(mkdir("node/door.sys", 0755), 0);  // a directory where the file should be
+  EXPECT_EQ(EndsSession([] { DoorWriteBack(); }), 1);
+  EXPECT_NE(ErrorLog().find("in Line 90 "), std::string::npos) << ErrorLog();
+}
+
+TEST_F(DropOpenTest, WriteBackOfAKindWithoutATable) {
+  Door().DropKind = 0;
+  EXPECT_FALSE(DoorWriteBack());
+  Door().DropKind = dropkind::kNone;
+  EXPECT_TRUE(DoorWriteBack());
+}
+
+}  // namespace
