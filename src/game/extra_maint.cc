@@ -1,0 +1,115 @@
+// EXTRA "MAINT": the daily maintenance — today.dat, new store rates, the banking pass with the
+// make-up scrounges and the interest, the share move, and the bulletins.
+#include <cstdint>
+#include <string>
+
+#include "data/item_db.h"
+#include "data/player_file.h"
+#include "data/settings.h"
+#include "data/state_files.h"
+#include "data/values.h"
+#include "door/door.h"
+#include "game/extra.h"
+#include "messages/bulletin.h"
+#include "messages/message_file.h"
+#include "platform/lock.h"
+#include "platform/rnd.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+constexpr double kShareDrawLimit = 10000;
+constexpr int kDrawsSmallTotal = 90;
+constexpr int kDrawsLargeTotal = 30;
+
+// Step 5: every record's leftovers, make-up and interest. The amounts are kept in floating point
+// so that a record of garbage numbers is capped or stored as it is rather than overflowing.
+void BankingPass() {
+  EnsureMaxBankedFile();
+  const double cap = ReadMaxBanked().ToDouble();
+  SysopSettings settings;
+  ReadMaintenanceSettings(settings);
+  // rate / 100 is a 32-bit quotient, as the rate itself is.
+  const Single rate = settings.BankInterest;
+  const double share = static_cast<double>(static_cast<Single>(rate / 100.0f));
+  const std::string today = TodayText();
+  int64_t todayNumber = 0;
+  DateNumber(today, todayNumber);
+
+  PlayerFile file;
+  file.Open();
+  for (int64_t r = 1, count = file.Count(); r <= count; ++r) {
+    PlayerRecord p = file.Read(r);
+    double banked = TallyValue(p, 5);
+    if (p.ScroungesToday.raw > 0) {
+      banked += p.ScroungesToday.ToDouble();
+      p.ScroungesToday = Currency();
+      if (banked > cap) banked = cap;
+    }
+    // A LastPlayed that is no date counts as played today: no make-up, the rest banked as usual.
+    int64_t lastNumber = todayNumber;
+    if (!DateNumber(p.LastPlayed, lastNumber)) lastNumber = todayNumber;
+    if (todayNumber - lastNumber >= 2) {
+      banked += Int(3.0 * p.Helpers + 10);
+      if (banked > cap) banked = cap;
+    }
+    if (rate > 0 && banked < cap) {
+      double interest = Int(banked * share);
+      banked += interest;
+      if (banked >= cap) banked = cap;
+      if (interest > 0) {
+        AppendMessageEntry(MessageFileFor(r),
+                           {"INTEREST EARNED: " + PrintForm(interest) + " scrounges on " + today});
+      }
+    }
+    SetTally(p, 5, banked);
+    file.Write(r, p);
+  }
+  file.Close();
+}
+
+// Step 7: the share move from the total scrounged plus 90 (or 30) random database prices.
+void ShareMove() {
+  // Scrounging adds to vorntot.dat under this lock; holding it from the read to the reset keeps
+  // a visit's total from being lost in between.
+  GameLock lock(LockId::kScroungeTotal);
+  double total = ReadScroungeTotal().ToDouble();
+  AppendGameLog(ShareMoveLogStart(Currency::FromDouble(Int(total / 1000))));
+  const int draws = total <= kShareDrawLimit ? kDrawsSmallTotal : kDrawsLargeTotal;
+  double upward = 0;
+  for (int i = 0; i < draws; ++i) {
+    // An empty database has nothing to draw: such a draw adds nothing.
+    int64_t n = DrawItemNumber();
+    if (n <= 0) continue;
+    const double price = ReadItem(n).Price.ToDouble();
+    upward += price;
+    total = Int(total + price);
+  }
+  const Currency price = Currency::FromDouble(Int(total / 1000));
+  AppendGameLog(ShareMoveLogEnd(Currency::FromDouble(Int(upward / 1000)), price));
+  ResetScroungeTotal();
+  WriteSharePrice(price);
+  AppendStockHistory(price);
+}
+
+}  // namespace
+
+void ExtraMaint() {
+  try {
+    GameLock lock(LockId::kMaintenance);
+    Randomize();
+    DoorPrint(" LUCKY YOU! Running Maintenance.....%{Please Wait{ ", 15, 1, 0, 0, 5, 1, 0, 1, 0,
+              1);
+    ReadScoreFile();                                    // 2: a missing score file stops here
+    ResetTodayFile();                                   // 3
+    WriteRandomStoreRates();                            // 4
+    if (!NoMakeupDays()) BankingPass();                 // 5
+    const std::string today = TodayText();              // 6
+    UpdateScoreFile([&](ScoreFile& s) { s.LastMaintDate = today; });
+    if (ReadStockSetDate() != today) ShareMove();       // 7
+    BULLETIN();                                         // 8
+  } catch (RuntimeError& e) {
+    if (e.location == 0) e.location = kExtraLocation;
+    throw;
+  }
+}

@@ -1,0 +1,140 @@
+// Session start-up: identity set, local logon with the node check, loading screen, terminal
+// detection, missing files, settings, entry log, maintenance, entries per day, title screen.
+#include <string>
+
+#include "data/player_file.h"
+#include "data/settings.h"
+#include "data/state_files.h"
+#include "data/values.h"
+#include "door/door.h"
+#include "game/chkfile.h"
+#include "game/extra.h"
+#include "game/main_module.h"
+#include "game/session_state.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/rnd.h"
+
+namespace {
+
+constexpr const char* kLoadingLine = " Loading.....%{Please Wait{ ";
+
+void ShowLoading() {
+  DoorCls(0);
+  DoorPrint(kLoadingLine, 15, 1, 0, 0, 3, 1, 0, 1, 0, 1);
+}
+
+// Step 17: the daily maintenance on the first start of a day, and the monthly reset after it
+// (both under the maintenance lock, which reads the score file again).
+void MaintenanceCheck() {
+  GameSession& g = Game();
+  if (TodayText() == g.Score.LastMaintDate) return;
+  MaintenanceIfDue(g.Settings.MonthlyReset);
+}
+
+// Step 19: refused when the caller has used every entry of the day.
+void EntriesPerDay() {
+  GameSession& g = Game();
+  bool admitted = false;
+  int count = TodayEntryCheck(g.UserName, g.Settings.PlaysPerDay, admitted);
+  if (!admitted) {
+    DoorCls(0);
+    DoorPrint("Out of door entries for today!", 15, 0, 0, 10, 20, 1, 0, 1, 0, 1);
+    DoorDelay(4);
+    DoorExit("N");
+  }
+  g.EntriesLeft = static_cast<Single>(Int(g.Settings.PlaysPerDay - count - 1));
+}
+
+// Step 20: the player file stays open; the market values are read.
+void OpenPlayerFileAndMarket() {
+  GameSession& g = Game();
+  g.Players.Close();
+  g.Players.Open();
+  g.PlayerCount = g.Players.Count();
+  g.SharePrice = ReadSharePrice();
+  g.StorePercent = ReadStoreRates();
+  g.TotalPlays = ReadTotalPlays();
+}
+
+// Step 21.
+void TitleScreen() {
+  GameSession& g = Game();
+  DoorShowFile("vorn.011", 0, 1);
+  DoorPrint(Door().ProgramVersion, 15, 0, 0, 0, 8, 15, 0, 0, 0, 0);
+  DoorPrint(FieldNumSingle(g.EntriesLeft), 14, 0, 0, 0, 14, 74, 0, 0, 0, 0);
+  DoorPrint(FieldNum(g.TotalPlays), 14, 0, 0, 0, 15, 70, 0, 0, 0, 0);
+  DoorPrint("There are currently " + std::to_string(g.PlayerCount) + " `players` in the game!", 15,
+            0, 0, 0, 22, 1, 0, 1, 0, 1);
+  DoorPause();
+  if (CallerLost()) DoorExit("N");
+  DoorCls(0);
+}
+
+}  // namespace
+
+bool NodeInUse(const std::string& nodeText) {
+  PlayerFile file;
+  file.Open();
+  for (int64_t n = 1, count = file.Count(); n <= count; ++n) {
+    if (Trim(file.Read(n).Node) == nodeText) return true;
+  }
+  return false;
+}
+
+void LocalLogon() {
+  Console* con = Door().console;
+  if (con == nullptr) DoorExit("N");
+  for (;;) {
+    con->Clear();
+    std::string name, node;
+    con->Write("Logon Name (Real Name): ");
+    if (!con->ReadLine(name, 50)) DoorExit("N");
+    con->Write("Node Number: ");
+    if (!con->ReadLine(node, 10)) DoorExit("N");
+    double number = Int(Val(node));
+    // A node beyond a 16-bit whole number cannot be held; it is refused like 0.
+    if (number <= 0 || number > 32767) continue;
+    Door().UserName = name;
+    Door().NodeNumber = static_cast<int>(number);
+    Game().NodeText = std::to_string(Door().NodeNumber);
+    con->WriteLine("Checking Nodes.....");
+    if (!NodeInUse(Game().NodeText)) return;
+    con->WriteLine("");
+    con->WriteLine("Somebody is currently logged on that node!");
+    con->WriteLine("");
+    // The prompt clears the console: leave the sysop a moment to read why.
+    GetClock().SleepMs(2000);
+  }
+}
+
+void StartUp(bool localLogon) {
+  GameSession& g = Game();
+  DoorState& d = Door();
+  ErrorLocation() = kStartUpLocation;
+  Randomize();                                        // 3
+  d.AnsiMode = -1;                                    // 4
+  DoorCls(0);
+  g.NodeText = std::to_string(d.NodeNumber);
+  if (localLogon) LocalLogon();                       // 5
+  g.UserName = Upper(Trim(d.UserName));               // 6
+  d.UserName = g.UserName;
+  WriteVersionFile();                                 // 7
+  if (NoStatusFile()) d.StatusLineOff = 1;            // 8
+  ShowLoading();                                      // 9
+  d.RipDetect = 1;                                    // 10
+  DoorDetectTerminal();
+  if (d.RipMode == 1) DoorShowFile("clearit.rip", 0, 1);
+  ShowLoading();                                      // 11
+  CHKFILE();                                          // 12
+  g.Settings = ReadSysopSettings();                   // 13
+  g.MaxBanked = ReadMaxBanked();
+  Randomize();                                        // 14
+  LogEntry(g.UserName, g.NodeText);                   // 15
+  g.Score = ReadScoreFile();                          // 16
+  MaintenanceCheck();                                 // 17
+  g.Score = ReadScoreFile();                          // 18
+  EntriesPerDay();                                    // 19
+  OpenPlayerFileAndMarket();                          // 20
+  TitleScreen();                                      // 21
+}

@@ -1,0 +1,164 @@
+// BULLETIN: the ranking rebuilt from the player file, sorted, and the three bulletin files.
+#include "messages/bulletin.h"
+
+#include <utility>
+
+#include "data/player_file.h"
+#include "data/settings.h"
+#include "data/state_files.h"
+#include "data/values.h"
+#include "platform/files.h"
+#include "platform/lock.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+constexpr size_t kRankNameWidth = 20;
+constexpr int kFillerEntries = 9;
+constexpr const char* kFillerName = "NOBODY";
+const std::string kEsc = "\x1b";
+
+std::string Padded(std::string_view name) {
+  std::string s(name.substr(0, kRankNameWidth));
+  s.resize(kRankNameWidth, ' ');
+  return s;
+}
+
+// A rule of box-drawing characters 196 (the PC character set's single horizontal line).
+std::string Rule(size_t n) { return std::string(n, '\xC4'); }
+
+std::string Money(Currency v) { return FormatMoney(v); }
+
+}  // namespace
+
+Currency PlayerWorth(const PlayerRecord& player, Currency sharePrice) {
+  // The product is turned into CURRENCY first, then the cash is added and the sum rounded down.
+  Currency product = Currency::FromDouble(TallyValue(player, 3) * sharePrice.ToDouble());
+  return Currency::FromDouble(Int(product.ToDouble() + player.Cash.ToDouble()));
+}
+
+void SortRanking(std::vector<RankEntry>& table) {
+  const size_t n = table.size();
+  for (size_t i = 0; i < n; ++i) {
+    size_t best = i;
+    float running = static_cast<float>(table[i].Worth.ToDouble());
+    for (size_t j = i + 1; j < n; ++j) {
+      if (table[j].Worth > Currency::FromDouble(static_cast<double>(running))) {
+        best = j;
+        running = static_cast<float>(table[j].Worth.ToDouble());
+      }
+    }
+    std::swap(table[i], table[best]);
+  }
+}
+
+std::string RankingLine(std::string_view name, Currency worth) {
+  return FieldText(name) + "," + FieldNum(worth);
+}
+
+std::vector<RankEntry> ReadRanking(std::string_view file, int64_t count) {
+  FieldReader in(file);
+  std::vector<RankEntry> table;
+  while (count < 0 ? !in.AtEnd() : static_cast<int64_t>(table.size()) < count) {
+    RankEntry e;
+    e.Name = Padded(in.Text());
+    e.Worth = in.Money();
+    table.push_back(std::move(e));
+  }
+  return table;
+}
+
+std::string ColourBulletinText(const std::vector<RankEntry>& ranks, const ScoreFile& score) {
+  FileText t;
+  t.Line(kEsc + "[40m" + kEsc + "[2J");
+  t.Line(kEsc + "[1H" + kEsc + "[2H" + kEsc + "[21C" + kEsc + "[0;1;36mBrindloxs! Top Ten Players!");
+  t.Line(kEsc + "[3H" + kEsc + "[21C" + kEsc + "[31m" + Rule(27));
+  t.Line(kEsc + "[4H" + kEsc + "[16C" + kEsc + "[36mPlayers Name" + kEsc + "[6CCurrent Cash!");
+  t.Line(kEsc + "[5H" + kEsc + "[13C" + kEsc + "[31m" + Rule(50));
+  for (int k = 1; k <= 10; ++k) {
+    const RankEntry& e = ranks[k - 1];
+    std::string rest = kEsc + "[37m" + Padded(e.Name) + "  " + Money(e.Worth);
+    if (k < 10) {
+      t.Line(kEsc + "[" + std::to_string(k + 5) + "H" + kEsc + "[10C" + kEsc + "[36m" +
+             std::to_string(k) + ".] " + rest);
+    } else {
+      t.Line(kEsc + "[15H" + kEsc + "[9C" + kEsc + "[36m10.] " + rest);
+    }
+  }
+  t.Line(kEsc + "[16H");
+  t.Line(kEsc + "[17H" + kEsc + "[9C" + kEsc + "[36mHigh Score: " + Money(score.HighScore) +
+         " by " + TrimRight(score.HighName) + " on " + score.HighDate);
+  t.Line(kEsc + "[18H" + kEsc + "[9C" + kEsc + "[36mLast Month's: " +
+         Money(score.LastMonthScore) + " by " + TrimRight(score.LastMonthName));
+  t.Line(kEsc + "[19H" + kEsc + "[20H" + kEsc + "[11C" + kEsc + "[36mBulletin Updated On: " +
+         kEsc + "[37m" + TodayText() + kEsc + "[21H" + kEsc + "[0m");
+  return t.str();
+}
+
+std::string PlainBulletinText(const std::vector<RankEntry>& ranks, const ScoreFile& score) {
+  FileText t;
+  t.Line("");
+  t.Line(std::string(21, ' ') + "Brindloxs! Top Ten Players!");
+  t.Line(std::string(21, ' ') + Rule(27));
+  t.Line("                Players Name      Current Cash!");
+  t.Line(std::string(13, ' ') + Rule(50));
+  for (int k = 1; k <= 10; ++k) {
+    const RankEntry& e = ranks[k - 1];
+    std::string number = std::to_string(k) + ".] ";
+    t.Line(std::string(k < 10 ? 10 : 9, ' ') + number + Padded(e.Name) + "  " + Money(e.Worth));
+  }
+  t.Line("");
+  t.Line("           High Score: " + Money(score.HighScore) + " by " +
+         TrimRight(score.HighName) + " on " + score.HighDate);
+  t.Line("           Last Month's: " + Money(score.LastMonthScore) + " by " +
+         score.LastMonthName);
+  t.Line("           Bulletin Updated On: " + TodayText());
+  t.Line("");
+  return t.str();
+}
+
+void BULLETIN() {
+  try {
+    // 1-2: the score values, the two bulletin paths and the share price.
+    ScoreFile score = ReadScoreFile();
+    std::string colourPath, monoPath;
+    ReadBulletinPaths(colourPath, monoPath);
+    Currency price = ReadSharePrice();
+
+    // One node at a time rewrites the ranking file and the bulletins.
+    GameLock lock(LockId::kRankingFile);
+
+    // 3-4: one entry per player, then the fillers. The table grows with the player file.
+    FileText ranking;
+    int64_t players = 0;
+    {
+      PlayerFile file;
+      file.Open();
+      players = file.Count();
+      for (int64_t r = 1; r <= players; ++r) {
+        PlayerRecord p = file.Read(r);
+        ranking.Line(RankingLine(Trim(p.Alias), PlayerWorth(p, price)));
+      }
+    }
+    for (int i = 0; i < kFillerEntries; ++i) ranking.Line(RankingLine(kFillerName, Currency()));
+    WriteWholeFile(kRankingFileName, ranking.str());
+
+    // 5-7: read back, sorted, rewritten with the padded names.
+    std::vector<RankEntry> table = ReadRanking(kRankingFileName, players + kFillerEntries);
+    SortRanking(table);
+    FileText sorted;
+    for (const RankEntry& e : table) sorted.Line(RankingLine(e.Name, e.Worth));
+    WriteWholeFile(kRankingFileName, sorted.str());
+
+    // 8-9: the colour bulletin twice, then the plain one ("NONE" is a file name like another).
+    // An empty player file leaves the nine fillers: rank 10 is then shown blank with worth 0.
+    while (table.size() < 10) table.push_back({Padded(""), Currency()});
+    const std::string colour = ColourBulletinText(table, score);
+    WriteWholeFile(colourPath, colour);
+    WriteWholeFile(kLocalBulletinFileName, colour);
+    WriteWholeFile(monoPath, PlainBulletinText(table, score));
+  } catch (RuntimeError& e) {
+    if (e.location == 0) e.location = kBulletinLocation;
+    throw;
+  }
+}

@@ -1,0 +1,19 @@
+// The players' message files n.MSG: the name from the record number, the "killed" line, and the
+// appended entries (separator line, then the entry's lines).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr const char* kMessageSeparator = "==========";
+
+// "12.MSG" for record 12.
+std::string MessageFileFor(int64_t recordNumber);
+// The one line a fresh or cleared message file holds: "Message file killed on " + today.
+std::string KilledLine();
+// Replaces the file with the killed line alone.
+void KillMessageFile(std::string_view file);
+// Appends the separator and `lines` (CR LF each) in one write under the messages lock; a missing
+// file is created by the append.
+void AppendMessageEntry(std::string_view file, const std::vector<std::string>& lines);
