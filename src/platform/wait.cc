@@ -13,7 +13,10 @@ void Earlier(int64_t& wake, int64_t candidate) {
 }  // namespace
 
 void WaitForInput(Port* port, Console* console, int64_t deadline_ms) {
-  if (port != nullptr && port->IsOpen() && (port->CharsWaiting() || port->CarrierLost())) return;
+  // The carrier test may itself read a byte that just arrived, so ask for waiting input after it.
+  if (port != nullptr && port->IsOpen() &&
+      (port->CharsWaiting() || port->CarrierLost() || port->CharsWaiting()))
+    return;
   if (console != nullptr && console->KeyWaiting()) return;
   int64_t wake = deadline_ms;
   std::vector<int> fds;
