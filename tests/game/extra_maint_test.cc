@@ -62,7 +62,7 @@ TEST_F(MaintTest, BankingLeftoversMakeUpAndInterest) {
        "INTEREST EARNED:  12  scrounges on 03-05-2024"},
       {"no date", false, 999, 10, " 100", 5, "GARBAGE!!!", 9, " 115", 0,
        "INTEREST EARNED:  10  scrounges on 03-05-2024"},
-      {"interest to cap", false, 560, 10, " 500", 0, kYesterday, 0, " 560", 0,
+      {"interest to cap", false, 540, 10, " 500", 0, kYesterday, 0, " 540", 0,
        "INTEREST EARNED:  50  scrounges on 03-05-2024"},
   };
   for (const auto& c : cases) {
@@ -94,9 +94,12 @@ TEST_F(MaintTest, BankingLeftoversMakeUpAndInterest) {
 }
 
 TEST_F(MaintTest, InterestLineIsAppendedToAnExistingMessageFileOfItsRecord) {
-  PutPlayer(1, Player("ANN", "ANNIE", kYesterday));  // nothing banked: no interest
+  PlayerRecord ann = Player("ANN", "ANNIE", kYesterday);
+  ann.ScroungesToday = Currency();  // nothing banked: no interest
+  PutPlayer(1, ann);
   PlayerRecord ben = Player("BEN", "BENNY", kYesterday);
   ben.Tally[5] = " 200";
+  ben.ScroungesToday = Currency();
   PutPlayer(2, ben);
   WriteFile("2.MSG", "Message file killed on 03-01-2024\r\n");
   ExtraMaint();
