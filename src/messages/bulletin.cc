@@ -29,6 +29,16 @@ std::string Rule(size_t n) { return std::string(n, '\xC4'); }
 
 std::string Money(Currency v) { return FormatMoney(v); }
 
+// A damaged record's alias may hold quotes, line ends or the end-of-file mark, which would split
+// its ranking entry and misalign the read-back: those become blanks.
+std::string RankingName(std::string_view alias) {
+  std::string s(alias);
+  for (char& c : s) {
+    if (c == '"' || c == '\r' || c == '\n' || c == '\x1a') c = ' ';
+  }
+  return Trim(s);
+}
+
 }  // namespace
 
 Currency PlayerWorth(const PlayerRecord& player, Currency sharePrice) {
@@ -137,7 +147,7 @@ void BULLETIN() {
       players = file.Count();
       for (int64_t r = 1; r <= players; ++r) {
         PlayerRecord p = file.Read(r);
-        ranking.Line(RankingLine(Trim(p.Alias), PlayerWorth(p, price)));
+        ranking.Line(RankingLine(RankingName(p.Alias), PlayerWorth(p, price)));
       }
     }
     for (int i = 0; i < kFillerEntries; ++i) ranking.Line(RankingLine(kFillerName, Currency()));

@@ -1,0 +1,258 @@
+// BULLETIN: the worth, the ranking's selection sort, the ranking file and the two bulletin forms
+// written from a small game directory, the "NONE" paths, a bad path and damaged records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/player_file.h"
+#include "data/values.h"
+#include "door/door_fixture.h"
+#include "messages/bulletin.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+std::string Pad20(std::string_view s) {
+  std::string t(s);
+  t.resize(20, ' ');
+  return t;
+}
+
+TEST(PlayerWorthTest, SharesAtThePricePlusCashRoundedDown) {
+  const struct {
+    const char* shares;
+    double price, cash;
+    int64_t worth;
+  } cases[] = {
+      {"", 21, 5, 5},          {" 1", 2, 5, 7},      {" 3", 2.5, 0.9, 8},
+      {" 2", 21, -50, -8},     {" 0", 21, -0.5, -1}, {"junk", 21, 12, 12},
+  };
+  for (const auto& c : cases) {
+    PlayerRecord p = NewPlayer("X", "X", "999", 5);
+    p.Tally[3] = c.shares;
+    p.Cash = Currency::FromDouble(c.cash);
+    EXPECT_EQ(PlayerWorth(p, Currency::FromDouble(c.price)), Currency::Whole(c.worth))
+        << c.shares << " x " << c.price << " + " << c.cash;
+  }
+}
+
+TEST(SortRankingTest, HighestFirstBySelectionWithSwap) {
+  const struct {
+    std::vector<RankEntry> in;
+    std::vector<std::string> order;
+  } cases[] = {
+      // The swap that brings D to the top moves A behind B.
+      {{{"A", Currency::Whole(5)}, {"B", Currency::Whole(5)}, {"D", Currency::Whole(7)}},
+       {"D", "B", "A"}},
+      // A negative worth goes below the fillers.
+      {{{"E", Currency::Whole(-20)}, {"N1", Currency()}, {"N2", Currency()}, {"F", Currency::Whole(3)}},
+       {"F", "N1", "N2", "E"}},
+      // The running maximum is a 32-bit float: 16777219 is held as 16777220, so 16777220 is not
+      // greater and keeps its place behind it.
+      {{{"P", Currency::Whole(16777219)}, {"Q", Currency::Whole(16777220)}}, {"P", "Q"}},
+      {{{"P", Currency::Whole(16777216)}, {"Q", Currency::Whole(16777218)}}, {"Q", "P"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<RankEntry> table = c.in;
+    SortRanking(table);
+    std::vector<std::string> names;
+    for (const RankEntry& e : table) names.push_back(e.Name);
+    EXPECT_EQ(names, c.order);
+  }
+}
+
+class BulletinTest : public DoorFixture {
+ protected:
+  void SetUp() override {
+    DoorFixture::SetUp();
+    WriteGameFiles();
+  }
+  void WriteGameFiles() {
+    WriteFile("sysop.cfg", "color.bul\r\nmono.bul\r\nN\r\n3\r\n5\r\n15\r\n5\r\n0\r\n5\r\n5000\r\n");
+    WriteFile("brindlox.dat",
+              "\"ACE\"\r\n5000\r\n\"01-02-2024\"\r\n\"WINNER  \"\r\n1234.6\r\n\"03-05-2024\"\r\n3\r\n");
+    WriteFile("vorntot.old", "2\r\n");
+  }
+  void AddPlayer(std::string_view alias, double cash, std::string_view shares = "") {
+    PlayerRecord p = NewPlayer("REAL " + std::string(alias), alias, "999", 5);
+    p.Cash = Currency::FromDouble(cash);
+    p.Tally[3] = std::string(shares);
+    PlayerFile f;
+    f.Open();
+    f.Append(p);
+    f.Close();
+  }
+  // A, B and D worth 5, 5 and 7 (D's cash 5 and one share at 2), and E in debt.
+  void FourPlayers() {
+    AddPlayer("A", 5);
+    AddPlayer("B", 5);
+    AddPlayer("  D", 5, " 1");
+    AddPlayer("E", -20);
+  }
+  static std::string Lines(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r\n";
+    return s;
+  }
+  std::string Read(std::string_view name) { return ReadWholeFile(name).value_or("<missing>"); }
+};
+
+const std::string kRule27(27, '\xC4'), kRule50(50, '\xC4');
+
+TEST_F(BulletinTest, RankingFileHoldsEveryPlayerAndNineFillersSorted) {
+  FourPlayers();
+  BULLETIN();
+  std::vector<std::string> expected = {"\"" + Pad20("D") + "\",7", "\"" + Pad20("B") + "\",5",
+                                       "\"" + Pad20("A") + "\",5"};
+  for (int i = 0; i < 9; ++i) expected.push_back("\"" + Pad20("NOBODY") + "\",0");
+  expected.push_back("\"" + Pad20("E") + "\",-20");
+  EXPECT_EQ(Read("brindlox.bul"), Lines(expected));
+}
+
+TEST_F(BulletinTest, ColourBulletinLineByLineAndItsLocalCopy) {
+  FourPlayers();
+  BULLETIN();
+  const std::string e = "\x1b";
+  std::vector<std::string> expected = {
+      e + "[40m" + e + "[2J",
+      e + "[1H" + e + "[2H" + e + "[21C" + e + "[0;1;36mBrindloxs! Top Ten Players!",
+      e + "[3H" + e + "[21C" + e + "[31m" + kRule27,
+      e + "[4H" + e + "[16C" + e + "[36mPlayers Name" + e + "[6CCurrent Cash!",
+      e + "[5H" + e + "[13C" + e + "[31m" + kRule50,
+      e + "[6H" + e + "[10C" + e + "[36m1.] " + e + "[37m" + Pad20("D") + "  $7",
+      e + "[7H" + e + "[10C" + e + "[36m2.] " + e + "[37m" + Pad20("B") + "  $5",
+      e + "[8H" + e + "[10C" + e + "[36m3.] " + e + "[37m" + Pad20("A") + "  $5",
+  };
+  for (int k = 4; k <= 9; ++k) {
+    expected.push_back(e + "[" + std::to_string(k + 5) + "H" + e + "[10C" + e + "[36m" +
+                       std::to_string(k) + ".] " + e + "[37m" + Pad20("NOBODY") + "  $");
+  }
+  expected.push_back(e + "[15H" + e + "[9C" + e + "[36m10.] " + e + "[37m" + Pad20("NOBODY") +
+                     "  $");
+  expected.push_back(e + "[16H");
+  expected.push_back(e + "[17H" + e + "[9C" + e + "[36mHigh Score: $5,000 by ACE on 01-02-2024");
+  expected.push_back(e + "[18H" + e + "[9C" + e + "[36mLast Month's: $1,235 by WINNER");
+  expected.push_back(e + "[19H" + e + "[20H" + e + "[11C" + e + "[36mBulletin Updated On: " + e +
+                     "[37m03-05-2024" + e + "[21H" + e + "[0m");
+  EXPECT_EQ(Read("color.bul"), Lines(expected));
+  EXPECT_EQ(Read("LOCAL.BUL"), Lines(expected));
+}
+
+TEST_F(BulletinTest, PlainBulletinLineByLine) {
+  FourPlayers();
+  BULLETIN();
+  std::vector<std::string> expected = {
+      "",
+      std::string(21, ' ') + "Brindloxs! Top Ten Players!",
+      std::string(21, ' ') + kRule27,
+      "                Players Name      Current Cash!",
+      std::string(13, ' ') + kRule50,
+      "          1.] " + Pad20("D") + "  $7",
+      "          2.] " + Pad20("B") + "  $5",
+      "          3.] " + Pad20("A") + "  $5",
+  };
+  for (int k = 4; k <= 9; ++k)
+    expected.push_back("          " + std::to_string(k) + ".] " + Pad20("NOBODY") + "  $");
+  expected.push_back("         10.] " + Pad20("NOBODY") + "  $");
+  expected.push_back("");
+  expected.push_back("           High Score: $5,000 by ACE on 01-02-2024");
+  expected.push_back("           Last Month's: $1,235 by WINNER  ");  // as read
+  expected.push_back("           Bulletin Updated On: 03-05-2024");
+  expected.push_back("");
+  EXPECT_EQ(Read("mono.bul"), Lines(expected));
+}
+
+TEST_F(BulletinTest, BothPathsNoneMeanAFileNamedNone) {
+  WriteFile("sysop.cfg", "\r\n\r\nN\r\n3\r\n5\r\n15\r\n5\r\n0\r\n5\r\n5000\r\n");
+  AddPlayer("A", 5);
+  BULLETIN();
+  // The colour bulletin went there first and was overwritten by the plain one.
+  std::string none = Read("NONE");
+  EXPECT_EQ(none.substr(0, 2), "\r\n");
+  EXPECT_NE(none.find("          1.] " + Pad20("A") + "  $5\r\n"), std::string::npos);
+  EXPECT_EQ(Read("LOCAL.BUL").substr(0, 5), "\x1b[40m");
+}
+
+TEST_F(BulletinTest, EmptyPlayerFileShowsTheFillersAndABlankTenthRank) {
+  BULLETIN();
+  std::string mono = Read("mono.bul");
+  EXPECT_NE(mono.find("          9.] " + Pad20("NOBODY") + "  $\r\n"), std::string::npos);
+  EXPECT_NE(mono.find("         10.] " + Pad20("") + "  $\r\n"), std::string::npos);
+  EXPECT_EQ(ReadRanking("brindlox.bul").size(), 9u);
+}
+
+TEST_F(BulletinTest, RankingGrowsPastNineHundredNinetyOnePlayers) {
+  PlayerFile f;
+  f.Open();
+  for (int i = 1; i <= 1000; ++i) {
+    PlayerRecord p = NewPlayer("R", "P" + std::to_string(i), "999", 5);
+    p.Cash = Currency::Whole(i);
+    f.Append(p);
+  }
+  f.Close();
+  BULLETIN();
+  std::vector<RankEntry> ranking = ReadRanking("brindlox.bul");
+  ASSERT_EQ(ranking.size(), 1009u);
+  EXPECT_EQ(ranking[0].Name, Pad20("P1000"));
+  EXPECT_EQ(ranking[999].Name, Pad20("P1"));
+  EXPECT_EQ(ranking[1008].Worth, Currency());
+}
+
+TEST_F(BulletinTest, RecordOfGarbageIsRankedAsItStands) {
+  AddPlayer("A", 5);
+  std::string junk(kPlayerRecordSize, '\0');
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 37 + 11) & 0xff);
+  // An alias with a quote, a comma, a line end and the end-of-file mark in it.
+  junk.replace(50, 20, std::string("X\"Y,Z\r\nW\x1aV") + std::string(10, ' '));
+  RecordFile raw;
+  raw.Open("brindlox.ply", kPlayerRecordSize);
+  raw.Write(2, junk);
+  raw.Close();
+  AddPlayer("C", 3);
+  BULLETIN();
+  std::vector<RankEntry> ranking = ReadRanking("brindlox.bul");
+  ASSERT_EQ(ranking.size(), 12u);
+  int found = 0;
+  for (const RankEntry& e : ranking) {
+    if (Trim(e.Name) == "X Y,Z  W V") ++found;
+    if (e.Name == Pad20("A")) {
+      EXPECT_EQ(e.Worth, Currency::Whole(5));
+    }
+    if (e.Name == Pad20("C")) {
+      EXPECT_EQ(e.Worth, Currency::Whole(3));
+    }
+  }
+  EXPECT_EQ(found, 1);
+}
+
+TEST_F(BulletinTest, UnwritablePathOrMissingFilesAreRunTimeErrors) {
+  const struct {
+    const char* file;
+    const char* content;
+  } cases[] = {
+      {"sysop.cfg", "nodir/color.bul\r\nmono.bul\r\n"},  // a directory that does not exist
+      {"sysop.cfg", "adir\r\nmono.bul\r\n"},             // a directory in the file's place
+      {"vorntot.old", nullptr},
+      {"brindlox.dat", nullptr},
+  };
+  std::filesystem::create_directory("adir");
+  for (const auto& c : cases) {
+    WriteGameFiles();
+    if (c.content != nullptr)
+      WriteFile(c.file, c.content);
+    else
+      DeleteFile(c.file);
+    try {
+      BULLETIN();
+      ADD_FAILURE() << c.file << " " << (c.content ? c.content : "missing");
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.location, kBulletinLocation);
+    }
+  }
+}
+
+}  // namespace
