@@ -1,4 +1,5 @@
-// The caller on a descriptor the host handed over (a socket or a pty), optionally raw telnet.
+// The caller on descriptors the host handed over: standard input/output (how a Linux BBS host
+// starts a native door), or one inherited socket or pty, optionally a raw telnet socket.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,22 +8,25 @@
 #include "platform/tty_modes.h"
 
 namespace {
+// The descriptors belong to the host and stay open when the door lets go of them, so the
+// channel can be opened again. A tty among them (the host's pty is often still cooked) is raw
+// with no echo while the door holds it.
 class DescriptorPort : public FdPort {
  public:
-  DescriptorPort(int fd, bool telnet) : fd_(fd), telnet_(telnet) {}
+  DescriptorPort(int in_fd, int out_fd, bool telnet)
+      : in_fd_(in_fd), out_fd_(out_fd), telnet_(telnet) {}
   ~DescriptorPort() override { Close(); }
   bool Open() override {
     if (IsOpen()) return true;
-    if (fd_ < 0 || fcntl(fd_, F_GETFL) < 0) return false;
+    if (in_fd_ < 0 || fcntl(in_fd_, F_GETFL) < 0 || fcntl(out_fd_, F_GETFL) < 0) return false;
     termios t{};
-    if (isatty(fd_) && tcgetattr(fd_, &t) == 0) {
+    if (isatty(in_fd_) && tcgetattr(in_fd_, &t) == 0) {
       MakeRawModes(t);
-      slot_ = SetTtyModes(fd_, t);
+      slot_ = SetTtyModes(in_fd_, t);
     }
-    Attach(fd_, fd_, telnet_);
+    Attach(in_fd_, out_fd_, telnet_);
     return true;
   }
-  // The descriptor belongs to the host and stays open, so the channel can be opened again.
   void Close() override {
     if (!IsOpen()) return;
     RestoreTtyModes(slot_);
@@ -30,12 +34,16 @@ class DescriptorPort : public FdPort {
     Detach();
   }
  private:
-  int fd_;
+  int in_fd_, out_fd_;
   bool telnet_;
   int slot_ = -1;
 };
 }  // namespace
 
+std::unique_ptr<Port> MakeStdioPort() {
+  return std::make_unique<DescriptorPort>(STDIN_FILENO, STDOUT_FILENO, false);
+}
+
 std::unique_ptr<Port> MakeDescriptorPort(int fd, bool telnet) {
-  return std::make_unique<DescriptorPort>(fd, telnet);
+  return std::make_unique<DescriptorPort>(fd, fd, telnet);
 }
