@@ -1,0 +1,23 @@
+// vornadd: adds items to vorn.dat in the current directory; takes no arguments.
+#include <cstdio>
+
+#include "itemadd/vornadd.h"
+#include "platform/runtime_error.h"
+
+int main() {
+  int number = 0;
+  try {
+    auto con = MakeTerminalConsole(0, 1);
+    try {
+      RunVornadd(*con);
+      return 0;
+    } catch (const RuntimeError& e) {
+      number = e.number;
+    }
+  } catch (const RuntimeError& e) {
+    number = e.number;
+  }
+  // The console has handed the terminal back by now: the message goes to the plain screen.
+  std::fprintf(stderr, "%s\n", RuntimeErrorMessage(number).c_str());
+  return 1;
+}
