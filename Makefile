@@ -2,7 +2,8 @@
 BUILD   ?= build
 ASAN    ?= build-asan
 DEMO    ?= demo
-JOBS    ?= $(shell nproc)
+# At most four compilers at once: the sanitizer build is heavy on small machines.
+JOBS    ?= $(shell n=$$(nproc); [ $$n -gt 4 ] && n=4; echo $$n)
 
 .PHONY: all build test asan-test play clean
 

@@ -38,6 +38,8 @@ std::string DoorErrorText(int errorNumber);
 
 // Sysop console (local screen only).
 void DoorStatusLine();
+// Blanks rows 24-25 of the local screen when the status bar is on them (the program ends).
+void DoorStatusLineErase();
 void DoorSysopHelp();
 void DoorSysopKey(int keyCode);
 void DoorChat();

@@ -216,7 +216,9 @@ void DoorCls(int bg) {
   if (bg >= 8 && bg <= 31) bg %= 8;
   else if (bg > 31 || bg < 0) bg = 0;
   const std::string clear = Sequence(15, bg) + d.Esc + "[2J";
-  if (DoorCallerOn()) DoorCallerSend(d.AnsiMode == -1 ? clear : std::string("\f"));
+  // Terminals of today clear without moving the cursor; the door counts on it being at the top
+  // left after a clear, so the caller is sent home as well.
+  if (DoorCallerOn()) DoorCallerSend(d.AnsiMode == -1 ? clear + d.Esc + "[H" : std::string("\f"));
   if (DoorLocalOn()) {
     if (d.RipMode == 1) DoorLocalWrite("!|*\r\n");
     if (d.AnsiMode == -1) {

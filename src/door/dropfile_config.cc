@@ -160,4 +160,7 @@ void DoorReadConfig() {
   } catch (const RuntimeError& e) {
     DoorErrorTrap(e.number, e.location ? e.location : KindLocation(kind));
   }
+  // A drop file that names no caller (cut short, or not a drop file at all) would have the game
+  // file a player under a blank name: it is refused like a file that ends too early.
+  if (Trim(d.UserName).empty()) DoorErrorTrap(62, KindLocation(kind));
 }

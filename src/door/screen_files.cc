@@ -54,6 +54,8 @@ void ShowPositioned(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& line : lines) all += line;
   DoorLocalWrite(all + "\r\n");
+  // Such a file may clear the whole local screen: the status bar goes back on rows 24-25.
+  if (DoorLocalOn() && all.find("\x1b[2J") != std::string::npos) DoorStatusLine();
   DoorCallerSend(all + std::string(1, '\0'));
   Door().CursorRow = std::clamp(static_cast<int>(lines.size()), 1, 23);
 }

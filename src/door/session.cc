@@ -176,6 +176,8 @@ void ReleaseDevices() {
     owned_port.reset();
   }
   if (owned_console && d.console == owned_console.get()) {
+    // The terminal goes back to the shell without the status bar left on its last rows.
+    DoorStatusLineErase();
     d.console = nullptr;
     d.SysopConsole = false;
     owned_console.reset();
@@ -440,9 +442,18 @@ void DoorErrorTrap(int errorNumber, int location) {
     }
   }
   AppendErrorLog(errorNumber, location);
+  // With the caller on standard input/output and the error raised before the channel was open,
+  // the banner went to a local screen nobody sees: whoever started the door gets one plain line.
+  DoorState& d = Door();
+  const bool seen = d.SysopConsole || (d.LocalOnly == 0 && d.port && d.port->IsOpen());
   try {
     ReleaseDevices();
   } catch (...) {
+  }
+  if (!seen) {
+    const std::string name = d.ProgramName.empty() ? "Brindlox" : d.ProgramName;
+    std::fprintf(stderr, "%s: ERROR # %d in Line %d: %s (logged in KELVANE.ERR)\n", name.c_str(),
+                 errorNumber, location, DoorErrorText(errorNumber).c_str());
   }
   throw SessionEnd{1};
 }

@@ -120,6 +120,14 @@ void DoorStatusLine() {
   RestoreWorkArea();
 }
 
+void DoorStatusLineErase() {
+  if (!DoorBarVisible()) return;
+  const std::string blanks(80, ' ');
+  Put(24, 1, blanks, 0x07);
+  Put(25, 1, blanks, 0x07);
+  RestoreWorkArea();
+}
+
 void DoorSysopHelp() {
   DoorState& d = Door();
   if (d.HelpShown == 1) {

@@ -7,13 +7,14 @@
 #include "platform/lock.h"
 
 void EXTRA(std::string& command, int month, const std::string& name, double recordNumber) {
-  (void)recordNumber;  // "VIEWALL" has no screen yet
   if (command == "CHECKNAME") {
     ExtraCheckName(command, name);
   } else if (command == "MAINT") {
     ExtraMaint();
   } else if (command == "MONTH") {
     ExtraMonth(month);
+  } else if (command == "VIEWALL") {
+    ExtraViewAll(recordNumber);
   }
 }
 

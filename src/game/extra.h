@@ -13,6 +13,12 @@ void ExtraCheckName(std::string& command, const std::string& name);
 
 // Error location of the maintenance in KELVANE.ERR.
 constexpr int kExtraLocation = 500;
+// Error location of the list of all players in KELVANE.ERR.
+constexpr int kExtraViewAllLocation = 820;
+
+// "VIEWALL" on its own (game/extra_viewall.cc): the list of all players for the player of record
+// `recordNumber`; a lost caller inside it saves that player offline and leaves the door.
+void ExtraViewAll(double recordNumber);
 
 // "MAINT" on its own (game/extra_maint.cc): the daily maintenance, under the maintenance lock.
 void ExtraMaint();

@@ -6,7 +6,13 @@
 #include "data/player_file.h"
 #include "data/values.h"
 #include "door/door.h"
+#include "game/attack.h"
+#include "game/equip.h"
+#include "game/exchange.h"
+#include "game/extra.h"
+#include "game/grabage.h"
 #include "game/main_module.h"
+#include "game/sell.h"
 #include "game/session_state.h"
 #include "game/value.h"
 #include "messages/bulletin.h"
@@ -15,7 +21,7 @@
 namespace {
 
 // What a key's handler leads to.
-enum class Next { kKeyLoop, kDisplay, kEntry };
+using Next = MenuNext;
 
 std::string Field(std::string text, size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -123,11 +129,49 @@ Next View() {
   for (;;) {
     DoorInput(1, 240, 15, 0, 1, "View [`T`]op Ten or [`A`]ll Players?", 15, 0, 22, 24, 0);
     if (CallerLost()) LostCaller();
+    if (Upper(Door().DoorKey) == "A") {
+      CallSubScreen([] {
+        std::string command = "VIEWALL";
+        EXTRA(command, 0, "", static_cast<double>(Game().RecordNumber));
+      });
+      return Next::kEntry;
+    }
     if (Upper(Door().DoorKey) != "T") continue;
     CallSubScreen([] { ShowTopTen(); });
     if (CallerLost()) LostCaller();
     return Next::kEntry;
   }
+}
+
+Next Equip() {
+  CallSubScreen([] {
+    Single record = static_cast<Single>(Game().RecordNumber);
+    EQUIP(record);
+  });
+  return Next::kDisplay;
+}
+
+Next Exchange() {
+  CallSubScreen([] {
+    Single record = static_cast<Single>(Game().RecordNumber);
+    EXCHANGE(record, Game().Settings.MaxShares);
+  });
+  return Next::kDisplay;
+}
+
+Next Attack() {
+  if (Game().Player.AttacksLeft <= 0) return Next::kKeyLoop;
+  CallSubScreen([] {
+    GameSession& g = Game();
+    Single record = static_cast<Single>(g.RecordNumber);
+    ATTACK(record, g.MessageFileName, g.Settings.MaxHelpers, g.Settings.LockOutAfter);
+  });
+  return Next::kDisplay;
+}
+
+Next Scrounge() {
+  CallSubScreen([] { GRABAGE(static_cast<Single>(Game().RecordNumber)); });
+  return Next::kDisplay;
 }
 
 struct KeyHandler {
@@ -139,6 +183,10 @@ struct KeyHandler {
 constexpr KeyHandler kKeys[] = {
     {'L', ListItems}, {'H', Help}, {'C', ColourSwitch}, {'R', Restart},
     {'Q', Quit},      {'V', View},
+    {'W', BankScreen}, {'F', HelpersScreen}, {'B', LevelsScreen}, {'D', DumpItems},
+    {'E', Equip},      {'J', Exchange},
+    {'G', Scrounge},   {'S', SellItems},
+    {'A', Attack},
 };
 
 Next KeyLoop() {
@@ -163,9 +211,10 @@ void RefreshMenuValues() {
   VALUE(bargain, charisma, kismet, pilfer, scrounge, weapon, static_cast<Single>(g.RecordNumber),
         g.Players);
   g.Bonuses = BookBonuses{bargain, charisma, kismet, pilfer, scrounge, weapon};
-  Currency stock = Currency::FromDouble(g.SharePrice.ToDouble() * TallyValue(g.Player, 3));
-  g.StockWorth = Currency::FromDouble(Int(stock.ToDouble()));
-  g.NetWorth = Currency::FromDouble(Int((stock + g.Player.Cash).ToDouble()));
+  // Both rounded down straight from the floating-point product, with no CURRENCY step between.
+  const double stock = g.SharePrice.ToDouble() * TallyValue(g.Player, 3);
+  g.StockWorth = Currency::FromDouble(Int(stock));
+  g.NetWorth = Currency::FromDouble(Int(stock + g.Player.Cash.ToDouble()));
   g.ItemsHeld = ItemCount(g.Player);
 }
 

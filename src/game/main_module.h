@@ -26,12 +26,27 @@ bool NodeInUse(const std::string& nodeText);
 // The helpers' bill once the wage is drawn: the demand, the kismet or pay choice, the outcome.
 [[noreturn]] void HelpersPay(Currency wage);
 [[noreturn]] void CreatePlayer();
+// One stat of a new player from one draw `rnd` in [0, 1): INT(rnd * 16 + 10), 10 to 25.
+int32_t RollStat(float rnd);
 
 // The two doors into the main menu.
 [[noreturn]] void MenuEntry();    // the prime mark ends, then the display
 [[noreturn]] void MenuDisplay();
 // Recomputes the menu values (bonuses, worths, items held) after writing the record.
 void RefreshMenuValues();
+
+// Where a screen run inside the main module hands back to the menu: its key loop, menu display
+// or menu entry.
+enum class MenuNext { kKeyLoop, kDisplay, kEntry };
+
+// Screens of the main module (game/bank.cc, helpers.cc, levels.cc, dump.cc): the bank of
+// scrounges (W), the search for helpers (F), stat levels (B), dumping all items (D).
+MenuNext BankScreen();
+MenuNext HelpersScreen();
+MenuNext LevelsScreen();
+MenuNext DumpItems();
+// A row-22 message: centred in bright white with colour codes, one second, row 22 cleared.
+void Row22Message(const std::string& text);
 
 // The quit sequence: score file, conceal offer, prime offer, save, end of session.
 [[noreturn]] void QuitSequence();

@@ -94,12 +94,11 @@ void RollStats() {
   DoorClearEol(15, 1, 0);
   for (int row = 4; row <= 8; ++row) DoorPrint("    ", 14, 4, 0, 0, row, 56, 0, 0, 0, 0);
   ++g.Tries;
-  auto roll = [] { return static_cast<int32_t>(Int(RND() * 16.0f + 10.0f)); };
-  p.Bargain = roll();
-  p.Kismet = roll();
-  p.Scrounge = roll();
-  p.Charisma = roll();
-  p.Pilfer = roll();
+  p.Bargain = RollStat(RND());
+  p.Kismet = RollStat(RND());
+  p.Scrounge = RollStat(RND());
+  p.Charisma = RollStat(RND());
+  p.Pilfer = RollStat(RND());
   const int32_t shown[] = {p.Scrounge, p.Charisma, p.Kismet, p.Pilfer, p.Bargain};
   for (int i = 0; i < 5; ++i) {
     DoorPrint(std::to_string(shown[i]), 14, 4, 0, 0, 4 + i, 56, 0, 0, 0, 0);
@@ -123,6 +122,11 @@ bool HappyWithStats() {
 }
 
 }  // namespace
+
+int32_t RollStat(float rnd) {
+  // In double: the 32-bit sum rnd * 16 + 10 rounds the largest draw up to 26.
+  return static_cast<int32_t>(Int(static_cast<double>(rnd) * 16 + 10));
+}
 
 void PlayerLookup() {
   GameSession& g = Game();

@@ -50,11 +50,13 @@ void ConcealOffer() {
   PlayerRecord& p = Game().Player;
   Currency total;
   for (int i = 1; i <= 30; ++i) total += p.ItemValue[i];
-  if (total.raw <= 0) return;
   // The cost is raised to at least 1 before it is compared with the cash, so a player with no
   // cash is never offered a concealment it cannot pay for.
   Currency cost = ConcealCost(total);
-  if (cost < Currency::Whole(1)) cost = Currency::Whole(1);
+  if (total.raw > 0 && cost < Currency::Whole(1)) cost = Currency::Whole(1);
+  // With nothing of value there is no offer, but a cash below the cost still shows the
+  // too-dear screen.
+  if (total.raw <= 0 && cost <= p.Cash) return;
   if (Offer(cost, "022", "020", 9, 36)) p.Tally[2] = "CONCEAL";
 }
 

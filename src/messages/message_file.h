@@ -17,3 +17,8 @@ void KillMessageFile(std::string_view file);
 // Appends the separator and `lines` (CR LF each) in one write under the messages lock; a missing
 // file is created by the append.
 void AppendMessageEntry(std::string_view file, const std::vector<std::string>& lines);
+// A note to another player: the separator line and `lines` appended to their message file
+// (created when missing).
+void AppendNote(std::string_view file, const std::vector<std::string>& lines);
+// One line appended without a separator (the answer of a primed weapon to a shot).
+void AppendNoteLine(std::string_view file, std::string_view line);

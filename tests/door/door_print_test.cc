@@ -230,9 +230,9 @@ TEST_F(DoorPrintTest, ClsFoldsTheBackground) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {0, E + "[1;37;40m" + E + "[2J"},  {12, E + "[1;37;41m" + E + "[2J"},
-      {20, E + "[1;37;41m" + E + "[2J"}, {31, E + "[1;37;47m" + E + "[2J"},
-      {40, E + "[1;37;40m" + E + "[2J"},
+      {0, E + "[1;37;40m" + E + "[2J" + E + "[H"},  {12, E + "[1;37;41m" + E + "[2J" + E + "[H"},
+      {20, E + "[1;37;41m" + E + "[2J" + E + "[H"}, {31, E + "[1;37;47m" + E + "[2J" + E + "[H"},
+      {40, E + "[1;37;40m" + E + "[2J" + E + "[H"},
   };
   for (const Case& c : cases) {
     port.ClearSent();

@@ -8,7 +8,7 @@ namespace {
 
 const std::string E = "\x1b";
 const std::string R = E + "[0m";
-const std::string kClear = E + "[1;37;40m" + E + "[2J";
+const std::string kClear = E + "[1;37;40m" + E + "[2J" + E + "[H";
 
 class ScreenFileTest : public DoorFixture {
  public:

@@ -69,6 +69,16 @@ TEST_F(MainMenuTest, PanelShowsTheStandingAtColumn48) {
   EXPECT_EQ(Game().NetWorth, Currency::Whole(1236667));
 }
 
+TEST_F(MainMenuTest, WorthsAreRoundedDownFromTheUnroundedProduct) {
+  // 3 x 0.33333 = 0.99999: no shares' worth yet, and the cash alone counts.
+  WriteFile("vorntot.old", "3\r\n");
+  PlayerRecord bob = Bob();
+  bob.Tally[3] = " 0.33333";
+  Play(bob, "");
+  EXPECT_EQ(Game().StockWorth, Currency());
+  EXPECT_EQ(Game().NetWorth, Currency::Whole(2000));
+}
+
 TEST_F(MainMenuTest, MessageMarkShowsOnceTheFileHoldsMoreThanItsFirstLine) {
   PlayerRecord bob = Bob();
   WriteFile("1.MSG", std::string("Message file killed on ") + kToday + "\r\n");
@@ -193,6 +203,22 @@ TEST_F(QuitTest, OffersThePlayerCannotAffordShowTheirScreens) {
   EXPECT_TRUE(Saw("SCREEN vorn.022"));
   EXPECT_TRUE(Saw("SCREEN vorn.025"));
   EXPECT_EQ(ReadBack(1).Cash, Currency::Whole(40));
+}
+
+TEST_F(QuitTest, NothingOfValueShowsTheTooDearScreenOnlyToADebtor) {
+  const struct {
+    int64_t cash;
+    bool tooDear;
+  } cases[] = {{-50, true}, {0, false}, {2000, false}};
+  for (const auto& c : cases) {
+    NewCall();
+    PlayerRecord bob = Bob();
+    bob.Cash = Currency::Whole(c.cash);
+    Play(bob, "Q\rN");
+    EXPECT_EQ(Saw("SCREEN vorn.022"), c.tooDear) << c.cash;
+    EXPECT_FALSE(Saw("SCREEN vorn.020")) << c.cash;
+    EXPECT_EQ(ReadBack(1).Cash, Currency::Whole(c.cash)) << c.cash;
+  }
 }
 
 TEST_F(QuitTest, PrimeOfferByWeaponLevel) {

@@ -17,6 +17,20 @@ namespace {
 
 class PlayerEntryTest : public GameFixture {};
 
+TEST(RollStatTest, EveryDrawGivesTenToTwentyFive) {
+  const struct {
+    float rnd;
+    int32_t stat;
+  } cases[] = {
+      {0.0f, 10},
+      {0.5f, 18},
+      {15.0f / 16.0f, 25},
+      {15.0f / 16.0f - 1.0f / 16777216.0f, 24},
+      {16777215.0f / 16777216.0f, 25},  // the largest draw: 25.99999..., never 26
+  };
+  for (const auto& c : cases) EXPECT_EQ(RollStat(c.rnd), c.stat) << c.rnd;
+}
+
 TEST_F(PlayerEntryTest, NewCallerCreatesAPlayerAndQuits) {
   PutPlayer(1, Player("ANN", "ANNIE", kToday));
   // Title; alias refused as in use, as bad, silently as "L"; accepted; three rolls; menu; quit;

@@ -1,0 +1,316 @@
+// The real brindlox started as a Linux BBS starts a door: in a demo game directory, with a door
+// configuration file naming a DOOR.SYS that the host wrote with LF line ends and port COM0:, and
+// the caller on standard input/output (a pty). A quit, a hang-up and SIGHUP each end with the
+// drop file written back and the player offline; broken drop files end in the error trap.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSource = BRINDLOX_SOURCE_DIR;
+const std::string kBuild = BRINDLOX_BINARY_DIR;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
+  std::string out;
+  for (const std::string& l : lines) out += l + end;
+  return out;
+}
+
+size_t Count(const std::string& hay, const std::string& needle) {
+  size_t n = 0;
+  for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
+int MinuteOfDayNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_hour * 60 + tm.tm_min;
+}
+
+// DOOR.SYS as the host writes it: 52 lines, a caller with 60 minutes left, colour, node 1.
+const std::vector<std::string> kDoorSys = {
+    "COM0:", "38400", "8", "1", "38400", "Y", "N", "N", "N", "Joe Caller",
+    "Springfield, OR", "555-123-4567", "555-123-4567", "PASSWORD", "50", "17", "03/14/24",
+    "3600", "60", "GR", "24", "Y", "", "", "12/31/99", "7", "Z", "3", "12", "0",
+    "9999", "01/01/80", "/sbbs/data/", "/sbbs/data/", "Sam Sysop", "Joe", "00:00", "Y", "Y",
+    "Y", "7", "0", "03/14/24", "13:05", "09:10", "0", "0", "100", "200", "a comment",
+    "0", "0"};
+
+// What the door writes back for that caller, line by line: CR LF ends, the caller's name as the
+// game keys it (upper case), the last-call date in its MM-DD-YY form and the minutes left.
+std::string ExpectedDoorSys(int timeLeft) {
+  std::vector<std::string> lines = kDoorSys;
+  lines[9] = "JOE CALLER";
+  lines[16] = "03-14-24";
+  lines[18] = std::to_string(timeLeft);
+  return Joined(lines, "\r\n");
+}
+
+// The caller's pty: the program runs on its slave side as the host would start it.
+class CallerPty {
+ public:
+  CallerPty(const fs::path& dir, const std::string& config) {
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      unsetenv("BRINDLOX_PORT");  // the caller on standard input/output
+      setenv("TERM", "ansi", 1);
+      execl((kBuild + "/brindlox").c_str(), "brindlox", config.c_str(), (char*)nullptr);
+      _exit(127);
+    }
+  }
+  ~CallerPty() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    CloseMaster();
+  }
+
+  // Reads until `text` has appeared since the last wait, or `seconds` have passed.
+  bool WaitFor(const std::string& text, int seconds = 15) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (output.find(text, seen_) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
+    }
+    seen_ = output.find(text, seen_) + text.size();
+    return true;
+  }
+  void Send(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // The start-up's terminal detection: the caller's terminal answers the position query.
+  void AnswerDetection() {
+    ASSERT_TRUE(WaitFor("\x1b[6n")) << output;
+    Send("\x1b[1;1R");
+  }
+  void CloseMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+  bool LineIsCooked() {
+    struct termios t {};
+    if (tcgetattr(master_, &t) != 0) return false;
+    return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+  }
+  // Reads what is left and returns the exit status (-1 on a time-out or a death by signal).
+  int Wait(int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        while (master_ >= 0 && ReadSome(100)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      if (master_ < 0 || !ReadSome(100)) usleep(20000);
+    }
+    return -1;
+  }
+
+  std::string output;
+
+ private:
+  bool ReadSome(int timeout_ms) {
+    struct pollfd p {master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  size_t seen_ = 0;
+};
+
+class BbsSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kBuild + "/brindlox")) << "build the brindlox target first";
+    std::string tmpl = (fs::temp_directory_path() / "brindlox_bbs.XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    game_ = dir_ / "game";
+    const std::string cmd = "sh '" + kSource + "/tools/make_demo.sh' '" + kBuild + "' '" +
+                            game_.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(fs::exists(game_ / "brindlox.dat")) << "make_demo.sh failed";
+    fs::create_directory(dir_ / "node1");
+    drop_ = dir_ / "node1" / "DOOR.SYS";
+    WriteFile(game_ / "door.cfg", drop_.string() + "\nThe Scrap Heap BBS\nSam\nSysop\n");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // The Node field of the first player record ("" when there is none).
+  std::string NodeOfFirstPlayer() {
+    const std::string ply = ReadFile(game_ / "brindlox.ply");
+    return ply.size() >= 1711 ? ply.substr(1536, 3) : "";
+  }
+  // The error log, under whatever spelling of KELVANE.ERR it was created ("" when there is none).
+  fs::path ErrorLogPath() {
+    for (const fs::directory_entry& e : fs::directory_iterator(game_)) {
+      std::string name = e.path().filename().string();
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (name == "KELVANE.ERR") return e.path();
+    }
+    return {};
+  }
+
+  // A new caller signs up and reaches the main menu.
+  void PlayToTheMenu(CallerPty& caller) {
+    caller.AnswerDetection();
+    ASSERT_TRUE(caller.WaitFor("Continue")) << caller.output;
+    caller.Send("\r");
+    ASSERT_TRUE(caller.WaitFor("alias name")) << caller.output;
+    caller.Send("Joey\r");
+    ASSERT_TRUE(caller.WaitFor("Continue")) << caller.output;
+    caller.Send("\r");
+    ASSERT_TRUE(caller.WaitFor("Happy with your stats")) << caller.output;
+    caller.Send("Y");
+    ASSERT_TRUE(caller.WaitFor("press the key of your choice")) << caller.output;
+  }
+
+  // The drop file written back, with the minutes left that the door may have counted: 60 less
+  // every minute boundary passed between `startMinute` and now.
+  void ExpectWrittenBack(int startMinute) {
+    const std::string written = ReadFile(drop_);
+    const int passed = (MinuteOfDayNow() - startMinute + 1440) % 1440;
+    for (int k = 0; k <= passed; ++k)
+      if (written == ExpectedDoorSys(60 - k)) return;
+    EXPECT_EQ(written, ExpectedDoorSys(60));
+  }
+
+  fs::path dir_, game_, drop_;
+};
+
+TEST_F(BbsSession, QuitWritesTheDropFileBackAndTheCallerNeverSeesTheStatusBar) {
+  WriteFile(drop_, Joined(kDoorSys, "\n"));
+  const int start = MinuteOfDayNow();
+  CallerPty caller(game_, "door.cfg");
+  PlayToTheMenu(caller);
+  ASSERT_EQ(NodeOfFirstPlayer(), "1  ");
+  caller.Send("Q");
+  ASSERT_TRUE(caller.WaitFor("TOP TEN")) << caller.output;
+  caller.Send("N");
+  ASSERT_TRUE(caller.WaitFor("Thank you for using ")) << caller.output;
+  ASSERT_TRUE(caller.WaitFor("Please wait while ")) << caller.output;
+  EXPECT_TRUE(caller.WaitFor("The Scrap Heap BBS"));
+  EXPECT_EQ(caller.Wait(), 0);
+
+  ExpectWrittenBack(start);
+  EXPECT_EQ(NodeOfFirstPlayer(), "999");
+  EXPECT_TRUE(caller.LineIsCooked());
+  const std::string& out = caller.output;
+  // The sysop's rows 24 and 25 are never drawn on the caller's screen.
+  EXPECT_EQ(out.find("HOME=Help"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[24;"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[25;"), std::string::npos);
+  // Every clear also puts the caller's cursor at the top left, where the screens start.
+  EXPECT_GT(Count(out, "\x1b[2J"), 0u);
+  EXPECT_EQ(Count(out, "\x1b[2J"), Count(out, "\x1b[2J\x1b[H"));
+}
+
+TEST_F(BbsSession, ALostCallerIsSavedOfflineAndTheDropFileWrittenBack) {
+  struct Case {
+    const char* name;
+    bool closeLine;  // the host closes the caller's pty; otherwise it sends SIGHUP
+  };
+  const Case cases[] = {{"line closed", true}, {"SIGHUP", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(game_ / "brindlox.ply");
+    fs::remove(game_ / "today.dat");
+    WriteFile(drop_, Joined(kDoorSys, "\n"));
+    const int start = MinuteOfDayNow();
+    CallerPty caller(game_, "door.cfg");
+    PlayToTheMenu(caller);
+    ASSERT_EQ(NodeOfFirstPlayer(), "1  ");
+    if (c.closeLine) {
+      caller.CloseMaster();
+    } else {
+      EXPECT_FALSE(caller.LineIsCooked());  // raw while the door runs
+      caller.Signal(SIGHUP);
+    }
+    EXPECT_NE(caller.Wait(), -1) << caller.output;
+    EXPECT_EQ(NodeOfFirstPlayer(), "999");
+    ExpectWrittenBack(start);
+    if (!c.closeLine) {
+      EXPECT_TRUE(caller.LineIsCooked());
+      EXPECT_EQ(caller.output.find("Thank you for using"), std::string::npos);
+    }
+    EXPECT_TRUE(ErrorLogPath().empty());
+  }
+}
+
+TEST_F(BbsSession, ABrokenDropFileEndsInTheErrorTrap) {
+  struct Case {
+    const char* name;
+    const char* config;
+    std::string drop;  // empty: no drop file
+    const char* logged;
+  };
+  const std::string garbage("\x01\x02\xff\x00\x1b\xfe binary \x07\x10", 16);
+  const Case cases[] = {
+      {"three lines", "door.cfg", "COM1:\n38400\n8\n", "Kelvane: ERROR #  62  in Line 30  ON "},
+      {"binary garbage", "door.cfg", garbage, "Kelvane: ERROR #  57  in Line 30  ON "},
+      {"no drop file", "door.cfg", "", "Kelvane: ERROR #  53  in Line 30  ON "},
+      {"no configuration file", "nothere.cfg", "COM1:\n", "Kelvane: ERROR #  53  in Line 10  ON "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!ErrorLogPath().empty()) fs::remove(ErrorLogPath());
+    fs::remove(drop_);
+    if (!c.drop.empty()) WriteFile(drop_, c.drop);
+    CallerPty caller(game_, c.config);
+    EXPECT_EQ(caller.Wait(), 1) << caller.output;
+    ASSERT_FALSE(ErrorLogPath().empty());
+    EXPECT_EQ(ReadFile(ErrorLogPath()).rfind(c.logged, 0), 0u) << ReadFile(ErrorLogPath());
+    // Nobody watches a local screen here, so the terminal that started the door is told.
+    EXPECT_NE(caller.output.find("(logged in KELVANE.ERR)"), std::string::npos) << caller.output;
+    EXPECT_EQ(fs::exists(drop_) ? ReadFile(drop_) : "", c.drop);  // never written back
+    EXPECT_FALSE(fs::exists(game_ / "brindlox.ply"));
+  }
+}
+
+}  // namespace
