@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "platform/error_of.h"
 #include "platform/clock.h"
 #include "platform/runtime_error.h"
 #include "platform/scratch_dir.h"
@@ -90,15 +91,6 @@ PlayerRecord Sample() {
   r.StoreSales[20] = 4;
   r.AttacksLeft = 6;
   return r;
-}
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
 }
 
 TEST(PlayerRecord, EncodesAtTheRecordOffsets) {

@@ -6,21 +6,13 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/error_of.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "platform/scratch_dir.h"
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 TEST(NumberForms, TextFieldAndPrintFormsOfDoubles) {
   struct Case {

@@ -1,4 +1,5 @@
 // Tests of the game directory's file operations: case-blind names, atomic rewrites, records.
+#include "platform/error_of.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,6 @@ std::vector<std::string> Listing() {
   for (auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
 }
 
 TEST(ResolvePath, MatchesWithoutRegardToCase) {
