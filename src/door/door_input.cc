@@ -19,6 +19,7 @@ constexpr int kMaxWrappedLines = 20;
 struct InputLine {
   int maxLen, echoFg, echoBg, autoEnter, echo;
   int startCol;
+  bool noNewline;  // a pause asked for no line break after this input
   std::vector<std::string> wrapped;
   size_t wrappedLength = 0;
 
@@ -154,10 +155,7 @@ int64_t NextDeadline(int64_t inputDeadline) {
 
 void EndInput(const InputLine& in) {
   DoorState& d = Door();
-  if (d.NoNewlineAfterInput == 1)
-    d.NoNewlineAfterInput = 0;
-  else
-    DoorNewLine(1);
+  if (!in.noNewline) DoorNewLine(1);
   if (!in.wrapped.empty()) {
     std::string all;
     for (const std::string& w : in.wrapped) all += w;
@@ -171,6 +169,10 @@ void DoorInput(int maxLen, int32_t timeout, int echoFg, int echoBg, int autoEnte
                std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo) {
   DoorState& d = Door();
   if (DoorLocalOn()) d.console->ShowCursor(true);
+  // The flag belongs to this input alone: a chat or shell the sysop opens from inside it runs
+  // inputs of its own, which must neither take the flag nor leave it changed.
+  const bool noNewline = d.NoNewlineAfterInput == 1;
+  d.NoNewlineAfterInput = 0;
   d.DoorKey.clear();
   MarkActivity();
   const int64_t startMs = GetClock().MonotonicMs();
@@ -178,7 +180,7 @@ void DoorInput(int maxLen, int32_t timeout, int echoFg, int echoBg, int autoEnte
   const int64_t inputDeadline = timeout != 0 ? startMs + limitMs + 1 : 0;
   DoorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
   // The first line starts after the prompt, so taking it back lands the cursor there.
-  InputLine in{maxLen, echoFg, echoBg, autoEnter, echo, d.CursorCol, {}, 0};
+  InputLine in{maxLen, echoFg, echoBg, autoEnter, echo, d.CursorCol, noNewline, {}, 0};
   int32_t lastStatusSecond = -1;
 
   for (;;) {
@@ -204,7 +206,6 @@ void DoorInput(int maxLen, int32_t timeout, int echoFg, int echoBg, int autoEnte
     }
     if (timeout != 0 && GetClock().MonotonicMs() - startMs > limitMs) {
       d.DoorKey = "-1";
-      d.NoNewlineAfterInput = 0;
       return;
     }
     // Returns at once when more input is waiting; otherwise blocks until the next deadline.

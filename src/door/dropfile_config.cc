@@ -1,6 +1,7 @@
 // The door configuration file: where the drop file is, its placeholders, and which of the nine
 // kinds it is; DoorReadConfig runs the kind's reader.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -66,6 +67,13 @@ std::string ConfigName(std::string_view command_line) {
             1, 0, 0, 0);
   DoorPrint("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 7, 0, 0, 0, 0, 0, 1, 0,
             0, 0);
+  // With the caller on standard input/output the local screen is seen by nobody: whoever
+  // started the door is told as well.
+  if (!Door().SysopConsole)
+    std::fprintf(stderr,
+                 "Configuration error!  You must specify the path to one of the following:\n"
+                 "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\n"
+                 "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.\n");
   DoorDelay(3);
   DropEnd();
 }

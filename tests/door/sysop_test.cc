@@ -342,6 +342,26 @@ TEST_F(SysopTest, ChatRepaintsTheScreenAndRestoresTheCursorAndKey) {
   EXPECT_EQ(Door().DoorKey, "Q");
 }
 
+TEST_F(SysopTest, ChatOpenedAtAPauseBreaksItsFirstLine) {
+  // The pause's "no line break" belongs to the pause, not to the chat's first line.
+  const int64_t t0 = clock.MonotonicMs();
+  console.PressKey(pckey::kF10, t0 + 1000);
+  console.TypeText("hi", t0 + 2000);
+  console.PressKey(pckey::kEnter, t0 + 3000);
+  port.Type("yo", t0 + 4000);
+  console.PressKey(pckey::kEsc, t0 + 5000);
+  console.PressKey(pckey::kEnter, t0 + 6000);  // the chat's own pause
+  port.Type("\r", t0 + 7000);                  // the pause the chat was opened from
+  port.ClearSent();
+  DoorPause();
+  const std::string& sent = port.sent;
+  const size_t i = sent.find("\x1b[1;32;40mi"), y = sent.find("\x1b[1;32;40my");
+  ASSERT_NE(i, std::string::npos);
+  ASSERT_NE(y, std::string::npos);
+  EXPECT_LT(sent.find("\r\n", i), y);
+  EXPECT_EQ(Door().ChatActive, 0);
+}
+
 // ---- Shell ----
 
 TEST_F(SysopTest, ShellRunsComspecThenRepaints) {

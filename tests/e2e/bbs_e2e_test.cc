@@ -1,7 +1,7 @@
 // The real brindlox started as a Linux BBS starts a door: in a demo game directory, with a door
 // configuration file naming a DOOR.SYS that the host wrote with LF line ends and port COM0:, and
 // the caller on standard input/output (a pty). A quit, a hang-up and SIGHUP each end with the
-// drop file written back and the player offline; broken drop files end in the error trap.
+// drop file written back and the player offline; broken drop files end the session, saying why.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -208,7 +208,8 @@ class BbsSession : public ::testing::Test {
     caller.Send("\r");
     ASSERT_TRUE(caller.WaitFor("Happy with your stats")) << caller.output;
     caller.Send("Y");
-    ASSERT_TRUE(caller.WaitFor("press the key of your choice")) << caller.output;
+    // The menu panel ends with the version at row 20, column 55.
+    ASSERT_TRUE(caller.WaitFor("\x1b[20;55f")) << caller.output;
   }
 
   // The drop file written back, with the minutes left that the door may have counted: 60 less
@@ -283,20 +284,27 @@ TEST_F(BbsSession, ALostCallerIsSavedOfflineAndTheDropFileWrittenBack) {
   }
 }
 
-TEST_F(BbsSession, ABrokenDropFileEndsInTheErrorTrap) {
+TEST_F(BbsSession, ABrokenDropFileEndsTheSessionAndSaysWhy) {
   struct Case {
     const char* name;
     const char* config;
-    std::string drop;  // empty: no drop file
-    const char* logged;
+    std::string drop;    // empty: no drop file
+    const char* logged;  // the start of the KELVANE.ERR line; nullptr: nothing is logged
+    const char* told;    // what the terminal that started the door reads
   };
   const std::string garbage("\x01\x02\xff\x00\x1b\xfe binary \x07\x10", 16);
+  const char* kLogged = "(logged in KELVANE.ERR)";
   const Case cases[] = {
-      {"three lines", "door.cfg", "COM1:\n38400\n8\n", "Kelvane: ERROR #  62  in Line 30  ON "},
-      {"binary garbage", "door.cfg", garbage, "Kelvane: ERROR #  57  in Line 30  ON "},
-      {"no drop file", "door.cfg", "", "Kelvane: ERROR #  53  in Line 30  ON "},
-      {"no configuration file", "nothere.cfg", "COM1:\n", "Kelvane: ERROR #  53  in Line 10  ON "},
+      {"three lines", "door.cfg", "COM1:\n38400\n8\n", "Kelvane: ERROR #  62  in Line 30  ON ",
+       kLogged},
+      {"binary garbage", "door.cfg", garbage, "Kelvane: ERROR #  57  in Line 30  ON ", kLogged},
+      {"no drop file", "door.cfg", "", "Kelvane: ERROR #  53  in Line 30  ON ", kLogged},
+      {"no configuration file", "nothere.cfg", "COM1:\n", "Kelvane: ERROR #  53  in Line 10  ON ",
+       kLogged},
+      {"a drop file of no known kind", "door32.cfg", "COM1:\n", nullptr,
+       "You must specify the path to one of the following:"},
   };
+  WriteFile(game_ / "door32.cfg", (dir_ / "node1" / "DOOR32.SYS").string() + "\nBBS\nA\nB\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!ErrorLogPath().empty()) fs::remove(ErrorLogPath());
@@ -304,10 +312,14 @@ TEST_F(BbsSession, ABrokenDropFileEndsInTheErrorTrap) {
     if (!c.drop.empty()) WriteFile(drop_, c.drop);
     CallerPty caller(game_, c.config);
     EXPECT_EQ(caller.Wait(), 1) << caller.output;
-    ASSERT_FALSE(ErrorLogPath().empty());
-    EXPECT_EQ(ReadFile(ErrorLogPath()).rfind(c.logged, 0), 0u) << ReadFile(ErrorLogPath());
+    if (c.logged) {
+      ASSERT_FALSE(ErrorLogPath().empty());
+      EXPECT_EQ(ReadFile(ErrorLogPath()).rfind(c.logged, 0), 0u) << ReadFile(ErrorLogPath());
+    } else {
+      EXPECT_TRUE(ErrorLogPath().empty());
+    }
     // Nobody watches a local screen here, so the terminal that started the door is told.
-    EXPECT_NE(caller.output.find("(logged in KELVANE.ERR)"), std::string::npos) << caller.output;
+    EXPECT_NE(caller.output.find(c.told), std::string::npos) << caller.output;
     EXPECT_EQ(fs::exists(drop_) ? ReadFile(drop_) : "", c.drop);  // never written back
     EXPECT_FALSE(fs::exists(game_ / "brindlox.ply"));
   }
