@@ -115,6 +115,30 @@ KeyResult TakeChar(int ch, InputLine& in) {
   return KeyResult::kGoOn;
 }
 
+// The caller's terminal sends escape sequences of its own (cursor and function keys, a late
+// answer to the cursor query): Esc "[" ... final byte and Esc "O" x are dropped whole, so their
+// letters never act as keys. Esc before any other byte drops only the Esc.
+bool CallerEscapeByte(int ch) {
+  int& state = Door().CallerEscape;
+  switch (state) {
+    case 1:  // after Esc
+      if (ch == '[') return state = 2, true;
+      if (ch == 'O') return state = 3, true;
+      state = 0;
+      return ch == 27 ? (state = 1, true) : false;
+    case 2:  // inside Esc "[": parameters and intermediates up to the final byte
+      if (ch >= 0x20 && ch <= 0x3f) return true;
+      state = 0;
+      return true;
+    case 3:  // Esc "O" and its one key byte
+      state = 0;
+      return true;
+    default:
+      if (ch == 27) return state = 1, true;
+      return false;
+  }
+}
+
 // The session checks at the top of every poll, the status refresh once per 30th second.
 void SessionChecks(int32_t& lastStatusSecond) {
   DoorState& d = Door();
@@ -192,6 +216,7 @@ void DoorInput(int maxLen, int32_t timeout, int echoFg, int echoBg, int autoEnte
     if (local == 0 && DoorCallerOn()) {
       remote = d.port->GetChar();
       if (d.FossilMode == 1 && remote == '*') remote = 0;
+      if (remote != 0 && CallerEscapeByte(remote)) remote = 0;
     }
     if (local != 0) {
       if (local < 256 && TakeChar(local, in) == KeyResult::kEnd) return EndInput(in);

@@ -23,6 +23,7 @@ struct DoorState {
   int FossilMode = 0;
   int32_t LastActivity = 0;     // clock second of the last key (shown to the game)
   int64_t LastActivityMs = 0;   // the same on the monotonic clock: what the checks measure
+  int CallerEscape = 0;         // where the caller's bytes stand in an escape sequence
   std::string CrLf = "\r\n", Esc = "\x1b", Blank = " ";
 
   // Session control.

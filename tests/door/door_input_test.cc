@@ -49,6 +49,10 @@ TEST_F(DoorInputTest, ScriptedLines) {
       {"bytes above 127 and control characters are ignored", "a\x80\x01\xff\x1b\n\tb\r", 0, 0,
        "ab", 0},
       {"typed -1 is only text", "-1\r", 0, 0, "-1", 0},
+      {"the caller's cursor keys are dropped whole", "\x1b[Ax\x1b[1;5Cy\r", 0, 0, "xy", 0},
+      {"a late cursor report is dropped whole", "\x1b[24;80Rq\r", 0, 0, "q", 0},
+      {"function keys of the Esc O form are dropped", "\x1bOPz\r", 0, 0, "z", 0},
+      {"Esc before a plain key drops only the Esc", "\x1bq\r", 0, 0, "q", 0},
       {"code characters are kept as typed", "^x^\r", 0, 0, "^x^", 0},
   };
   for (const Case& c : cases) {
