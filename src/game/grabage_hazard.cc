@@ -74,7 +74,12 @@ void DoctorVisit(ScroungeVisit& v, Currency worth) {
 
 void AccidentStrikes(ScroungeVisit& v) {
   const Currency worth = PlayerWorth(v.player, v.sharePrice);
-  const Accident& a = kAccidents[DrawInt(4, 1) - 1];
+  // INT(RND x 4 + 1) in SINGLE gives 5 for the generator's largest draw (the sum rounds up to 5):
+  // that draw counts as the last accident.
+  int m = DrawInt(4, 1);
+  if (m > static_cast<int>(kAccidents.size())) m = static_cast<int>(kAccidents.size());
+  if (m < 1) m = 1;
+  const Accident& a = kAccidents[m - 1];
   const int g = DrawInt(10, 1);
   DoorPrint("WARNING!", 12, 0, 1, 1, 18, 1, 0, 1, 0, 1);
   DoorPrint(a.hazard, 15, 0, 0, 1, 19, 1, 0, 1, 0, 1);
@@ -101,8 +106,8 @@ void AfterSearchHazard(ScroungeVisit& v) {
 
 Currency DoctorsBill(Currency worth, float draw) {
   if (worth.raw <= 0) return Currency();
-  // Half of one percent, the 0.01 held as a 32-bit float as the game's constant is.
-  const Currency base = Currency::FromDouble(worth.ToDouble() * static_cast<double>(0.01f) / 2.0);
+  // Half of one percent worked out in CURRENCY, where 0.01 is exact: worth / 200 to four places.
+  const Currency base = Currency::FromRaw((worth.raw + 100) / 200);
   return Currency::FromDouble(Int(static_cast<double>(draw) * base.ToDouble() + base.ToDouble()));
 }
 

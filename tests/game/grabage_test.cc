@@ -99,6 +99,8 @@ TEST(DoctorsBillTest, FromHalfAPercentOfTheWorthToTwiceThat) {
       {200000, 0.0f, 1000}, {200000, 0.5f, 1500}, {200000, 0.9999f, 1999},
       {1000, 0.0f, 5},      {150, 0.0f, 0},       {0, 0.9f, 0},
       {-50000, 0.5f, 0},    // a debt is no reason to hand out money
+      // Half a percent is exact in CURRENCY: a float 0.01 would make these 4999 and 7499.
+      {1000000, 0.0f, 5000}, {1000000, 0.5f, 7500},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DoctorsBill(Money(c.worth), c.draw), Money(c.bill)) << c.worth << " " << c.draw;
@@ -374,6 +376,18 @@ TEST_F(GrabageTest, EquipmentSavesAsOftenAsItsLevel) {
       EXPECT_EQ(ReadBack(1).Cash, Money(199000)) << label;
     }
   }
+}
+
+// The generator's largest draw makes INT(RND x 4 + 1) come out as 5 in SINGLE arithmetic.
+TEST_F(GrabageTest, TheLargestAccidentDrawIsTheThug) {
+  PlayerRecord bob = Bob();
+  bob.Scrounge = 0;
+  bob.Tally[10] = "1";
+  const float largest = 16777215.0f / 16777216.0f;
+  QueueDraws({D30(30), D100(1), D100(100), D100(50), largest, Gives(1, 10)});
+  Scrounge(bob, "L\r\rM");
+  EXPECT_TRUE(SawText("A thug approaches with a shotgun!!"));
+  EXPECT_TRUE(SawText("The attacker's weapon is smaller! You scare him off!!"));
 }
 
 TEST_F(GrabageTest, DoctorsBillSellsSharesAndTheRankingSeesTheNewWorth) {
