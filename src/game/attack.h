@@ -8,11 +8,11 @@
 struct PlayerRecord;
 
 // Error locations of the covert actions (KELVANE.ERR "in Line").
-constexpr int kAttackLocation = 800;        // entry, screen and key loop
-constexpr int kAttackTargetLocation = 810;  // choosing the target
-constexpr int kAttackTalkLocation = 820;    // spying, blackballing, coercing
-constexpr int kAttackGoodsLocation = 830;   // planting, stealing, embezzling
-constexpr int kAttackShootLocation = 840;   // shooting and firing back
+constexpr int kAttackLocation = 1100;        // entry, screen and key loop
+constexpr int kAttackTargetLocation = 1110;  // choosing the target
+constexpr int kAttackTalkLocation = 1120;    // spying, blackballing, coercing
+constexpr int kAttackGoodsLocation = 1130;   // planting, stealing, embezzling
+constexpr int kAttackShootLocation = 1140;   // shooting and firing back
 
 // The screen: reads the own record `recordNumber` from the session's player file, runs the key
 // loop until "M" and writes the record on the way out. `messageFileName` is not used.

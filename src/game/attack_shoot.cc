@@ -18,6 +18,8 @@ double Draw100() { return Int(static_cast<double>(RND() * 100.0f + 1.0f)); }
 // The target fires back when their weapon was primed at their last exit.
 void FiringBack(double targetChance) {
   AttackVisit& v = Visit();
+  // The target's record needs no write here: a hit wrote it under its lock, a miss left it as
+  // the file holds it, and writing this copy again could undo another node's change.
   WriteOwn();
   if (Trim(v.Target.Tally[6]) == "PRIME") {
     DoorCls(0);
@@ -53,7 +55,10 @@ double ChanceToHit(double weaponLevel, Single weaponBonus) {
 }
 
 Currency HospitalBill(Currency worth, float rnd) {
-  Currency base = Currency::FromDouble(worth.ToDouble() * static_cast<double>(0.01f) / 2);
+  // A worth of 0 or less (cash in debt) owes nothing: a negative bill would hand out cash.
+  if (worth.raw <= 0) return Currency{};
+  // Half of one percent worked out in CURRENCY, where 0.01 is exact: worth / 200 to four places.
+  const Currency base = Currency::FromRaw((worth.raw + 100) / 200);
   return Currency::FromDouble(Int(static_cast<double>(rnd) * base.ToDouble() + base.ToDouble()));
 }
 

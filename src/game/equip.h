@@ -3,7 +3,7 @@
 #include "data/values.h"
 
 // Error location of EQUIP in KELVANE.ERR.
-constexpr int kEquipLocation = 800;
+constexpr int kEquipLocation = 1000;
 
 // Reads record `recordNumber` of the player file, runs the screen and writes the record after
 // every purchase and on leaving with M.

@@ -3,7 +3,7 @@
 #include "data/values.h"
 
 // Error location of EXCHANGE in KELVANE.ERR.
-constexpr int kExchangeLocation = 810;
+constexpr int kExchangeLocation = 1010;
 
 // Reads record `recordNumber` of the player file and the share price, runs the screen and
 // writes the record after every trade and on leaving with M. `maxShares` is the holding limit.

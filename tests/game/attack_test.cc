@@ -70,6 +70,10 @@ TEST(AttackSumsTest, HospitalBillIsHalfToOnePercentOfTheWorth) {
   EXPECT_EQ(HospitalBill(Currency::Whole(40000), kAlmostOne), Currency::Whole(399));
   EXPECT_EQ(HospitalBill(Currency::Whole(150), 0), Currency{});  // base 0.75
   EXPECT_EQ(HospitalBill(Currency::Whole(150), 0.5f), Currency::Whole(1));
+  // 0.01 is exact in CURRENCY: a worth of 1,000,000 has the base 5000, not 4999.9999.
+  EXPECT_EQ(HospitalBill(Currency::Whole(1000000), 0), Currency::Whole(5000));
+  EXPECT_EQ(HospitalBill(Currency::Whole(1000000), 0.5f), Currency::Whole(7500));
+  EXPECT_EQ(HospitalBill(Currency::Whole(-40000), 0.5f), Currency{});  // a debtor owes nothing
 }
 
 TEST(AttackSumsTest, BillsComeFromCashThenShares) {
@@ -509,7 +513,7 @@ TEST_F(AttackTest, RunTimeErrorMarksThePlayerOfflineAndLogsTheModule) {
   Run("M");
   EXPECT_FALSE(returned);
   std::string err = ReadWholeFile("KELVANE.ERR").value_or("");
-  EXPECT_EQ(err.rfind("Kelvane: ERROR #  53  in Line 800 ", 0), 0u) << err;
+  EXPECT_EQ(err.rfind("Kelvane: ERROR #  53  in Line 1100 ", 0), 0u) << err;
   EXPECT_EQ(ReadBack(1).Node, "999");
 }
 

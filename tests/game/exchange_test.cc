@@ -2,14 +2,20 @@
 // price history.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "data/player_file.h"
 #include "data/values.h"
+#include "game/attack.h"
 #include "game/equip.h"
 #include "game/exchange.h"
+#include "game/extra.h"
 #include "game/game_fixture.h"
+#include "game/grabage.h"
+#include "game/main_module.h"
 #include "game/sent_at.h"
+#include "messages/bulletin.h"
 #include "platform/files.h"
 
 namespace {
@@ -135,8 +141,8 @@ TEST_F(ExchangeTest, RecordMissingGoesToTheErrorTrap) {
          Currency maxShares = Currency::Whole(5000);
          EXCHANGE(r, maxShares);
        },
-       "in Line 810 "},
-      {"equip", [](Single& r) { EQUIP(r); }, "in Line 800 "},
+       "in Line 1010 "},
+      {"equip", [](Single& r) { EQUIP(r); }, "in Line 1000 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,6 +154,17 @@ TEST_F(ExchangeTest, RecordMissingGoesToTheErrorTrap) {
     EXPECT_NE(ReadWholeFile("KELVANE.ERR").value_or("").find(c.location), std::string::npos);
     EXPECT_EQ(PlayerBytes(), before);
   }
+}
+
+// KELVANE.ERR tells the modules apart only by the location each handler reports.
+TEST(ErrorLocationTest, EveryGameModuleReportsItsOwnLocation) {
+  const int locations[] = {kStartUpLocation,      kPlayerEntryLocation,  kMainMenuLocation,
+                           kQuitLocation,         kExtraLocation,        kExtraViewAllLocation,
+                           kBulletinLocation,     kGrabageLocation,      kEquipLocation,
+                           kExchangeLocation,     kAttackLocation,       kAttackTargetLocation,
+                           kAttackTalkLocation,   kAttackGoodsLocation,  kAttackShootLocation};
+  std::set<int> seen;
+  for (int location : locations) EXPECT_TRUE(seen.insert(location).second) << location;
 }
 
 }  // namespace
