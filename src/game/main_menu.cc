@@ -16,6 +16,7 @@
 #include "game/session_state.h"
 #include "game/value.h"
 #include "messages/bulletin.h"
+#include "messages/message.h"
 #include "platform/files.h"
 
 namespace {
@@ -174,6 +175,15 @@ Next Scrounge() {
   return Next::kDisplay;
 }
 
+Next Message() {
+  CallSubScreen([] {
+    GameSession& g = Game();
+    Single record = static_cast<Single>(g.RecordNumber);
+    MESSAGE(record, g.MessageFileName);
+  });
+  return Next::kDisplay;
+}
+
 struct KeyHandler {
   char key;
   Next (*handle)();
@@ -187,6 +197,7 @@ constexpr KeyHandler kKeys[] = {
     {'E', Equip},      {'J', Exchange},
     {'G', Scrounge},   {'S', SellItems},
     {'A', Attack},
+    {'M', Message},
 };
 
 Next KeyLoop() {

@@ -1,0 +1,76 @@
+// MESSAGE's W and G: writing a ten-line note on the wall and reading the notes newest first.
+#include <string>
+
+#include "data/values.h"
+#include "door/door.h"
+#include "messages/message_internal.h"
+#include "messages/wall.h"
+
+namespace message_menu {
+namespace {
+
+// " 1: " to " 9: ", then "10: ".
+std::string LineLabel(int k) { return (k < 10 ? " " : "") + std::to_string(k) + ": "; }
+
+std::string AskUntil(std::string_view prompt, int row, int col, int32_t timeout,
+                     std::string_view allowed) {
+  for (;;) {
+    const std::string key = OneKey(prompt, row, col, timeout);
+    if (key.size() == 1 && allowed.find(key[0]) != std::string_view::npos) return key;
+  }
+}
+
+// One note: the writer's line, then the lines that are not blank, shown as stored.
+void ShowNote(const WallRecord& note) {
+  DoorCls(0);
+  DoorPrint("Entered by: " + TrimRight(note.EnteredBy) + "   on: " + note.EnteredOn, 14, 0, 0, 0,
+            1, 1, 0, 1, 0, 1);
+  for (int k = 1; k <= kWallLines; ++k) {
+    const std::string& line = note.WallLine[static_cast<size_t>(k)];
+    if (Trim(line).empty()) continue;
+    DoorPrint(LineLabel(k) + line, 15, 1, 0, 0, k + 1, 1, 0, 0, 0, 0);
+  }
+}
+
+}  // namespace
+
+void WriteOnWall() {
+  DoorCls(0);
+  Centred("Please enter your message.", 4, 0);
+  DoorPrint("    .........1.........2.........3.........4.........5.........6.........7", 15, 1,
+            0, 0, 9, 1, 0, 0, 0, 0);
+  for (int k = 1; k <= kWallLines; ++k) {
+    std::string frame = LineLabel(k).substr(0, 3);
+    frame.resize(74, ' ');
+    DoorPrint(frame, 15, 1, 0, 0, 9 + k, 1, 0, 0, 0, 0);
+  }
+  WallRecord note;
+  for (int k = 1; k <= kWallLines; ++k) {
+    note.WallLine[static_cast<size_t>(k)] = LineInput(kWallLineWidth, 14, 1, 9 + k, 5);
+  }
+  const bool anonymous =
+      AskUntil("Make this an ANONYMOUS message (`Y` or ^N^)?", 20, 5, 180, "YN") == "Y";
+  note.EnteredBy = anonymous ? "ANONYMOUS" : OwnAlias();
+  if (AskUntil("[`S`]ave [`A`]bort", 21, 5, 180, "SA") == "A") return;
+  note.EnteredOn = TodayText();
+  AppendWall(note);
+}
+
+bool ReadTheWall() {
+  const int64_t count = WallCount();
+  if (count == 0) {
+    Centred("No messages on the ^WALL^!", 20, 1);
+    DoorDelay(1);
+    DoorClearEol(20, 1, 0);
+    return false;
+  }
+  for (int64_t n = count; n >= 1; --n) {
+    ShowNote(ReadWall(n));
+    if (AskUntil("[`N`]ext Message or [`Q`]uit", 13, 1, 240, "NQ") == "Q") return true;
+  }
+  Centred("Last message!", 21, 0);
+  DoorDelay(1);
+  return true;
+}
+
+}  // namespace message_menu
