@@ -150,6 +150,40 @@ TEST_F(DropOpenTest, ExtraLinesAndEndOfFileMarkerIgnored) {
   EXPECT_EQ(d.UserName, "JOHN SMITH");
 }
 
+// Files cut short right after the caller's name: the missing lines read as empty texts and 0,
+// and the write-back is still built from what was kept.
+TEST_F(DropOpenTest, TextKindsCutShortReadTheRestAsEmpty) {
+  const struct {
+    const char* kind;
+    void (*parse)(std::string_view, DoorState&);
+    std::string (*build)(const DoorState&);
+    std::string text;
+    const char* name;
+    int time;
+  } rows[] = {
+      {"CALLINFO.BBS", ParseCallInfo, BuildCallInfo, "JOHN SMITH\r\n", "JOHN SMITH", 0},
+      {"DORINFO1.DEF",
+       [](std::string_view t, DoorState& d) { ParseDorInfo(t, "DORINFO1.DEF", d); }, BuildDorInfo,
+       "Owl's Nest\nJo\nSysop\nCOM1\n38400 BAUD,N,8,1\n 0\nJANE\nDOE\n", "JANE DOE", 0},
+      {"SFDOORS.DAT", ParseSfDoors, BuildSfDoors, "42\r\nJOHN SMITH\r\n", "JOHN SMITH", 0},
+      {"TRIBBS.SYS", ParseTriBbs, BuildTriBbs, "42\nJOHN SMITH", "JOHN SMITH", 0},
+      // No limits and no logon time ("SMITH" holds none: minute 0): the ten hours since count.
+      {"GTUSER.BBS", ParseGtUser, nullptr, "A JOHN SMITH", "JOHN SMITH", -600},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind);
+    DoorState d;
+    r.parse(r.text, d);
+    EXPECT_EQ(d.UserName, r.name);
+    EXPECT_EQ(d.TimeAllowed, r.time);
+    EXPECT_EQ(d.MinutesUsed, 0);
+    if (r.build == nullptr) continue;
+    const std::string out = r.build(d);
+    std::string first_line = r.text.substr(0, r.text.find_first_of("\r\n"));
+    EXPECT_EQ(out.substr(0, first_line.size() + 2), first_line + "\r\n") << out;
+  }
+}
+
 TEST_F(DropOpenTest, WriteBackThatCannotBeWrittenIsARunTimeError) {
   ASSERT_EQ(mkdir("node", 0755), 0);
   WriteFile("node/door.sys", kDoorSysText);

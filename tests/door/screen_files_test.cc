@@ -221,6 +221,18 @@ TEST_F(DetectTest, Terminals) {
   }
 }
 
+// A drop file that said ANSI is believed when the terminal gives no cursor report.
+TEST_F(DetectTest, NoCursorReportKeepsTheDropFilesAnsiMode) {
+  for (const char* reply : {"", "noise R ;;", "RIP"}) {
+    SCOPED_TRACE(reply);
+    Door().AnsiMode = -1;
+    port.FlushInput();
+    port.Type(reply, clock.MonotonicMs() + 100);
+    DoorDetectTerminal();
+    EXPECT_EQ(Door().AnsiMode, -1);
+  }
+}
+
 TEST_F(DetectTest, LocalPlaySendsNothing) {
   Door().LocalOnly = 1;
   DoorDetectTerminal();

@@ -144,6 +144,24 @@ TEST_F(MainMenuTest, LostCarrierAtTheMenuSavesThePlayerOffline) {
   EXPECT_EQ(Trim(after.Node), "999");    // and the player is offline again
 }
 
+// A bulletin that cannot be written (its directory does not exist) is a run-time error of the
+// main module: the player is saved offline and the session ends in the error trap.
+TEST_F(MainMenuTest, TopTenWithAnUnwritableBulletinEndsInTheErrorTrapWithThePlayerOffline) {
+  WriteFile("sysop.cfg",
+            "nodir/color.bul\r\nmono.bul\r\nN\r\n3\r\n5\r\n15\r\n5\r\n0\r\n5\r\n5000\r\n");
+  PlayerRecord bob = Bob();
+  bob.Cash = Currency::Whole(1500);
+  PutPlayer(1, bob);
+  Caller("\rVT");
+  EXPECT_EQ(RunSession(), 1);
+  PlayerRecord after = ReadBack(1);
+  EXPECT_EQ(Trim(after.Node), "999");
+  EXPECT_EQ(after.Cash, Currency::Whole(1500));
+  const std::string log = ReadWholeFile("KELVANE.ERR").value_or("");
+  EXPECT_EQ(log.rfind("Kelvane: ERROR #  76  in Line", 0), 0u) << log;
+  EXPECT_FALSE(Saw("Top Ten Players!"));
+}
+
 TEST_F(MainMenuTest, RecordOfGarbageNumbersIsShownAsItIs) {
   PlayerRecord bob = Bob();
   bob.Cash = Currency::FromRaw(-7777777777777);
