@@ -159,7 +159,13 @@ void PlayerLookup() {
     g.HookSaves = SaveFrom::kFile;
     CreatePlayer();
   }
-  if (today) MenuEntry();
+  if (today) {
+    // A later entry the same day is marked online too: another node then leaves this player
+    // alone while the session runs, instead of changing a record this node will write over.
+    g.Player.Node = g.NodeText;
+    WritePlayer();
+    MenuEntry();
+  }
   FirstEntryOfDay();
 }
 

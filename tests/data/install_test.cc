@@ -94,12 +94,12 @@ struct Terminal {
   std::string Text(int r, int c, int width) const { return rows[r].substr(c, width); }
 };
 
+// The display's own test for a positioned screen: Esc "[" followed at once by A, B, C, D or S
+// (in either case). A move with a count, such as Esc "[5C", does not count.
 bool HasCursorMovement(const std::string& text) {
   for (size_t i = 0; i + 2 < text.size(); ++i) {
-    if (text[i] != 27 || text[i + 1] != '[') continue;
-    size_t j = i + 2;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-    if (j < text.size() && std::string("ABCDSabcds").find(text[j]) != std::string::npos)
+    if (text[i] == 27 && text[i + 1] == '[' &&
+        std::string("ABCDSabcds").find(text[i + 2]) != std::string::npos)
       return true;
   }
   return false;

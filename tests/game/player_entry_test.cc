@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "data/player_file.h"
 #include "data/values.h"
@@ -129,6 +132,29 @@ TEST_F(PlayerEntryTest, SameDayEntryGoesStraightToTheMenu) {
   PlayerRecord after = ReadBack(1);
   EXPECT_EQ(after.Cash, Currency::Whole(2000));
   EXPECT_EQ(after.ScroungesToday, Currency::Whole(3));
+}
+
+// A caller's channel that notes the Node field of record 1 in the player file at every send, so
+// a test sees what other nodes see while the session runs.
+class NodeWatchingPort : public MemoryPort {
+ public:
+  void Send(std::string_view text) override {
+    MemoryPort::Send(text);
+    std::optional<std::string> bytes = ReadWholeFile("brindlox.ply");
+    if (bytes && bytes->size() >= 1711) nodes.push_back(bytes->substr(1536, 3));
+  }
+  std::vector<std::string> nodes;
+};
+
+TEST_F(PlayerEntryTest, SameDayEntryIsMarkedOnlineWhileItPlays) {
+  PutPlayer(1, Player("BOB SMITH", "BOBBY", kToday));
+  NodeWatchingPort watch;
+  watch.Open();
+  Door().port = &watch;
+  watch.Type("\r", clock.MonotonicMs() + 20000);  // past the title; then silence at the menu
+  RunSession();
+  EXPECT_NE(std::find(watch.nodes.begin(), watch.nodes.end(), "2  "), watch.nodes.end());
+  EXPECT_EQ(Trim(ReadBack(1).Node), "999");  // and offline again once the caller is gone
 }
 
 // The kismet gamble on a bill of 600: a kismet of 0 always fails and doubles the bill to 1200.

@@ -95,6 +95,10 @@ class Screen:
             if positioned and not cells:
                 continue
             out = b'\x1b[%d;1H' % row if positioned else b''
+            if positioned and not lines:
+                # Cursor-left at column 1 moves nothing, but it is the mark by which the
+                # display sends the file as one positioned piece instead of paging it.
+                out += b'\x1b[D'
             cur = None
             i = 0
             while i < len(cells):
@@ -117,7 +121,7 @@ class Screen:
             lines.append(out)
         data = b'\r\n'.join(lines) + b'\r\n'
         if positioned:
-            assert b'C' in data and b'\x1b[' in data
+            assert b'\x1b[D' in data
         return data
 
     def plain(self):
