@@ -19,6 +19,9 @@ class Lines {
   std::vector<std::string> l_;
 };
 
+// A speed for the files that write a local session's speed as 0.
+std::string ZeroIfLocal(const std::string& speed) { return speed == "LOCAL" ? "0" : speed; }
+
 }  // namespace
 
 std::string BuildCallInfo(const DoorState& d) {
@@ -81,7 +84,7 @@ std::string BuildSfDoors(const DoorState& d) {
   l[1] = Plain(d.UserRecord);
   l[2] = d.UserName;
   l[4] = d.UserFirstName;
-  l[5] = d.BaudRate == "LOCAL" ? "0" : d.BaudRate;
+  l[5] = ZeroIfLocal(d.BaudRate);
   l[6] = Plain(d.ComPort);
   l[7] = Plain(d.TimeLeft);
   l[11] = Plain(d.SecurityLevel);
@@ -101,8 +104,8 @@ std::string BuildTriBbs(const DoorState& d) {
   l[7] = Plain(d.TimeLeft);
   l[11] = Plain(d.NodeNumber);
   l[12] = Plain(d.ComPort);
-  l[13] = d.BaudRate == "LOCAL" ? "0" : d.BaudRate;
-  l[14] = d.DteRate == "LOCAL" ? "0" : d.DteRate;
+  l[13] = ZeroIfLocal(d.BaudRate);
+  l[14] = ZeroIfLocal(d.DteRate);
   l[16] = YesNo(d.ErrorCorrected, -1);
   l[18] = d.SysopName;
   return l.Text(18);

@@ -5,18 +5,13 @@
 #include "data/state_files.h"
 #include "door/door.h"
 #include "game/attack_visit.h"
+#include "game/module_error.h"
 #include "game/session_state.h"
 #include "messages/message_file.h"
 #include "platform/rnd.h"
 #include "platform/runtime_error.h"
 
 namespace {
-
-PlayerFile& Players() {
-  PlayerFile& f = Game().Players;
-  if (!f.IsOpen()) f.Open();
-  return f;
-}
 
 void DrawScreen() {
   AttackVisit& v = Visit();
@@ -163,14 +158,7 @@ void ATTACK(Single& recordNumber, std::string& /*messageFileName*/, Single& maxH
     KeyLoop();
   } catch (const RuntimeError& e) {
     int location = v.Location;
-    try {
-      if (v.OwnNumber > 0 && !v.Own.Alias.empty()) {
-        v.Own.Node = "999";
-        WriteOwn();
-      }
-    } catch (const RuntimeError&) {
-      // The trap below still logs the first error.
-    }
+    if (v.OwnNumber > 0 && !v.Own.Alias.empty()) SaveOfflineAfterError(v.OwnNumber, v.Own);
     Game().HookSaves = SaveFrom::kNothing;
     Game().Players.Close();
     DoorErrorTrap(e.number, location);

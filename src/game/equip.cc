@@ -9,6 +9,7 @@
 
 #include "data/player_file.h"
 #include "door/door.h"
+#include "game/module_error.h"
 #include "game/session_state.h"
 #include "platform/runtime_error.h"
 
@@ -38,12 +39,6 @@ struct EquipState {
   bool loaded = false;  // the record has been read, so the error end may write it
   PlayerRecord player;
 };
-
-PlayerFile& Players() {
-  PlayerFile& f = Game().Players;
-  if (!f.IsOpen()) f.Open();
-  return f;
-}
 
 void Write(EquipState& s) { Players().Write(s.record, s.player); }
 
@@ -121,15 +116,6 @@ void EQUIP(Single& recordNumber) {
   try {
     Run(s);
   } catch (const RuntimeError& e) {
-    if (s.loaded) {
-      try {
-        s.player.Node = "999";
-        Write(s);
-      } catch (const RuntimeError&) {
-        // The record cannot be written either; the trap still logs the first error.
-      }
-    }
-    Game().Players.Close();
-    DoorErrorTrap(e.number, e.location != 0 ? e.location : kEquipLocation);
+    ModuleErrorTrap(e, kEquipLocation, s.record, s.loaded ? &s.player : nullptr);
   }
 }

@@ -7,6 +7,7 @@
 #include "data/player_file.h"
 #include "data/state_files.h"
 #include "door/door.h"
+#include "game/module_error.h"
 #include "game/session_state.h"
 #include "platform/runtime_error.h"
 
@@ -20,12 +21,6 @@ struct ExchangeState {
   Currency price;
   Currency maxShares;
 };
-
-PlayerFile& Players() {
-  PlayerFile& f = Game().Players;
-  if (!f.IsOpen()) f.Open();
-  return f;
-}
 
 void Write(ExchangeState& s) { Players().Write(s.record, s.player); }
 
@@ -129,15 +124,6 @@ void EXCHANGE(Single& recordNumber, Currency& maxShares) {
   try {
     Run(s);
   } catch (const RuntimeError& e) {
-    if (s.loaded) {
-      try {
-        s.player.Node = "999";
-        Write(s);
-      } catch (const RuntimeError&) {
-        // The record cannot be written either; the trap still logs the first error.
-      }
-    }
-    Game().Players.Close();
-    DoorErrorTrap(e.number, e.location != 0 ? e.location : kExchangeLocation);
+    ModuleErrorTrap(e, kExchangeLocation, s.record, s.loaded ? &s.player : nullptr);
   }
 }

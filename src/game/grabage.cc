@@ -11,6 +11,7 @@
 #include "door/door.h"
 #include "game/draws.h"
 #include "game/grabage_visit.h"
+#include "game/module_error.h"
 #include "game/session_state.h"
 #include "game/value.h"
 #include "platform/runtime_error.h"
@@ -174,14 +175,7 @@ void Run(ScroungeVisit& v, Single recordNumber) {
 // error trap (which never returns).
 [[noreturn]] void ScroungeError(ScroungeVisit& v, const RuntimeError& e) {
   v.items.Close();
-  if (v.record > 0) {
-    v.player.Node = "999";
-    try {
-      WriteVisitRecord(v);
-    } catch (const RuntimeError&) {
-      // The record cannot be written either; the trap still logs the first error.
-    }
-  }
+  if (v.record > 0) SaveOfflineAfterError(v.record, v.player);
   DoorErrorTrap(e.number, e.location != 0 ? e.location : kGrabageLocation);
 }
 

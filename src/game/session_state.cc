@@ -20,6 +20,12 @@ GameSession& Game() { return *Current(); }
 
 void ResetGameSession() { Current() = std::make_unique<GameSession>(); }
 
+PlayerFile& Players() {
+  PlayerFile& f = Game().Players;
+  if (!f.IsOpen()) f.Open();
+  return f;
+}
+
 int& ErrorLocation() {
   static int location = kStartUpLocation;
   return location;

@@ -53,6 +53,9 @@ GameSession& Game();
 // A fresh session (closes the player file of the old one).
 void ResetGameSession();
 
+// The session's player file, opened first when it is not open.
+PlayerFile& Players();
+
 // Writes the buffer as record RecordNumber.
 void WritePlayer();
 // Reads record RecordNumber into the buffer.

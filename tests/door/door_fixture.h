@@ -47,8 +47,27 @@ class DoorFixture : public ::testing::Test {
 
     SetClock(&clock);
     ClearHangupSignal();
+    // A caller with two hours allowed, logged on at the clock's start (10:00).
+    ConnectCaller();
+    start_ms_ = clock.MonotonicMs();
+  }
+
+  void TearDown() override {
+    DoorResetState();
+    SetClock(nullptr);
+    if (!old_cwd_.empty()) (void)!chdir(old_cwd_.c_str());
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+
+  // A fresh door state for a call: the remote caller on the memory port (opened, what it received
+  // so far cleared, its scripted keys kept), the sysop screen on the headless console with the
+  // status bar off, the caller's terminal still to be detected (AnsiMode and ColourMode -1), logged
+  // on now with `minutes` allowed.
+  void ConnectCaller(int minutes = 120) {
     DoorResetState();
     port.Open();
+    port.ClearSent();
     DoorState& d = Door();
     d.port = &port;
     d.console = &console;
@@ -60,19 +79,9 @@ class DoorFixture : public ::testing::Test {
     d.StatusLineOff = 1;
     d.LastActivityMs = clock.MonotonicMs();
     d.DoorStartMs = clock.MonotonicMs();
-    // A caller with two hours allowed, logged on at the clock's start (10:00).
-    d.TimeAllowed = 120;
+    d.TimeAllowed = minutes;
+    d.TimeLeft = minutes;
     d.DoorStartMinute = d.LogonMinute = MinuteOfDay();
-    d.TimeLeft = 120;
-    start_ms_ = clock.MonotonicMs();
-  }
-
-  void TearDown() override {
-    DoorResetState();
-    SetClock(nullptr);
-    if (!old_cwd_.empty()) (void)!chdir(old_cwd_.c_str());
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
 
   // Local play: no caller's channel; the console is the player's screen and keyboard.
@@ -107,6 +116,18 @@ class DoorFixture : public ::testing::Test {
       return true;
     }
     return false;
+  }
+  // Runs `f`, which must end the session; returns the exit status (-1, and a failure, when the
+  // session went on).
+  template <typename F>
+  int ExitStatus(F f) {
+    try {
+      f();
+    } catch (const SessionEnd& e) {
+      return e.status;
+    }
+    ADD_FAILURE() << "the session went on";
+    return -1;
   }
   // The monotonic moment `ms` milliseconds after the test began (for scripted keys and hang-ups:
   // MemoryPort and HeadlessConsole take monotonic moments).

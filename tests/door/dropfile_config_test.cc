@@ -91,7 +91,7 @@ TEST_F(DropOpenTest, MissingDropFileGoesToTheErrorTrapWithItsLocation) {
     // The trap of the previous row made the session local and released the port.
     Door().LocalOnly = 0;
     port.Open();
-    EXPECT_EQ(EndsSession([&] { ReadConfigNaming(r.path); }), 1);
+    EXPECT_EQ(ExitStatus([&] { ReadConfigNaming(r.path); }), 1);
     EXPECT_NE(ErrorLog().find(r.log), std::string::npos) << ErrorLog();
     // Shown before the error trap clears the screen for its banner.
     EXPECT_NE(TakeSent().find("Error reading System File!!"), std::string::npos);
@@ -99,22 +99,22 @@ TEST_F(DropOpenTest, MissingDropFileGoesToTheErrorTrapWithItsLocation) {
   // USERINFO.DAT present, its DOOR.SYS missing: the DOOR.SYS location.
   DeleteFile("KELVANE.ERR");
   WriteFile("userinfo.dat", "JANE DOE\n");
-  EXPECT_EQ(EndsSession([&] { ReadConfigNaming("USERINFO.DAT"); }), 1);
+  EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("USERINFO.DAT"); }), 1);
   EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 30 "), std::string::npos);
 }
 
 TEST_F(DropOpenTest, ConfigurationFailures) {
   // No name: the program ends with its message.
   Door().CommandLine = "";
-  EXPECT_EQ(EndsSession([] { DoorReadConfig(); }), 1);
+  EXPECT_EQ(ExitStatus([] { DoorReadConfig(); }), 1);
   EXPECT_NE(Screen().find("No Configuration file has been specified!"), std::string::npos);
   // A file that cannot be opened: the error trap.
   Door().CommandLine = "nosuch.cfg /FD";
-  EXPECT_EQ(EndsSession([] { DoorReadConfig(); }), 1);
+  EXPECT_EQ(ExitStatus([] { DoorReadConfig(); }), 1);
   EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 10 "), std::string::npos);
   // A drop file of no known kind.
   console.Clear();
-  EXPECT_EQ(EndsSession([&] { ReadConfigNaming("/bbs/door32.sys"); }), 1);
+  EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("/bbs/door32.sys"); }), 1);
   EXPECT_NE(Screen().find("Configuration error!  You must specify the path to one of the"),
             std::string::npos);
   EXPECT_NE(Screen().find("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS."),
@@ -133,7 +133,7 @@ TEST_F(DropOpenTest, DamagedTextDropFilesGoToTheErrorTrap) {
   for (const auto& r : rows) {
     DeleteFile("KELVANE.ERR");
     WriteFile("door.sys", r.text);
-    EXPECT_EQ(EndsSession([&] { ReadConfigNaming("DOOR.SYS"); }), 1);
+    EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("DOOR.SYS"); }), 1);
     EXPECT_NE(ErrorLog().find(r.log), std::string::npos) << ErrorLog();
     EXPECT_EQ(File("door.sys"), r.text);
   }
@@ -191,7 +191,7 @@ TEST_F(DropOpenTest, WriteBackThatCannotBeWrittenIsARunTimeError) {
   std::filesystem::remove_all("node");
   ASSERT_EQ(mkdir("node", 0755), 0);
   ASSERT_EQ(mkdir("node/door.sys", 0755), 0);  // a directory where the file should be
-  EXPECT_EQ(EndsSession([] { DoorWriteBack(); }), 1);
+  EXPECT_EQ(ExitStatus([] { DoorWriteBack(); }), 1);
   EXPECT_NE(ErrorLog().find("in Line 90 "), std::string::npos) << ErrorLog();
 }
 

@@ -173,7 +173,7 @@ TEST_F(PcboardTest, FailurePaths) {
     if (sys.size() > 24) Put16(sys, 23, r.user_record);
     WriteBbs(sys);
     const std::string users_before = File("pcb/users");
-    EXPECT_EQ(EndsSession([&] { ReadConfigNaming("PCB/PCBOARD.SYS"); }), r.status);
+    EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("PCB/PCBOARD.SYS"); }), r.status);
     EXPECT_NE(Screen().find(r.screen), std::string::npos);
     EXPECT_NE(ErrorLog().find(r.log), std::string::npos) << ErrorLog();
     if (!*r.log) {
@@ -263,7 +263,7 @@ TEST_F(PcboardTest, UsersSysWithoutItsPcboardSys) {
   ASSERT_EQ(mkdir("pcb", 0755), 0);
   WriteFile("pcb/users.sys", UsersSys(1530, 258));
   WriteFile("pcb/pcboard.sys", PcboardSys().substr(0, 100));
-  EXPECT_EQ(EndsSession([&] { ReadConfigNaming("PCB/USERS.SYS"); }), 1);
+  EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("PCB/USERS.SYS"); }), 1);
   EXPECT_NE(Screen().find("Error reading PCBOARD.SYS"), std::string::npos);
   EXPECT_EQ(File("pcb/users.sys"), UsersSys(1530, 258));
 }

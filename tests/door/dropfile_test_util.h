@@ -32,17 +32,6 @@ inline std::vector<std::string> WithLines(std::vector<std::string> base,
 
 class DropFileTest : public DoorFixture {
  protected:
-  // Runs `f`, which must end the session; returns the exit status (-1 when it went on).
-  template <class F>
-  int EndsSession(F f) {
-    try {
-      f();
-    } catch (const SessionEnd& e) {
-      return e.status;
-    }
-    ADD_FAILURE() << "the session went on";
-    return -1;
-  }
   std::string ErrorLog() { return ReadWholeFile("KELVANE.ERR").value_or(""); }
   // The local screen's 25 rows, one after another.
   std::string Screen() {

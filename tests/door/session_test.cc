@@ -26,18 +26,6 @@ class SessionTest : public DoorFixture {
     });
   }
 
-  // Runs `f`, which must end the session; returns the exit status.
-  template <class F>
-  int EndsSession(F f) {
-    try {
-      f();
-    } catch (const SessionEnd& e) {
-      return e.status;
-    }
-    ADD_FAILURE() << "the session went on";
-    return -1;
-  }
-
   std::string ErrorLog() { return ReadWholeFile("KELVANE.ERR").value_or("<none>"); }
 
   int hook_runs = 0;
@@ -213,7 +201,7 @@ TEST_F(SessionTest, KeyboardTimeoutMessage) {
     DoorTimeCheck(Door().LastActivity);  // exactly at the limit: not yet
     EXPECT_EQ(port.sent.find("Keyboard timeout"), std::string::npos);
     clock.Advance(1000);
-    EXPECT_EQ(EndsSession([] { DoorTimeCheck(Door().LastActivity); }), 0);
+    EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
     EXPECT_NE(port.sent.find(c.message), std::string::npos) << port.sent;
     EXPECT_NE(port.sent.find("Thank you for using"), std::string::npos);
   }
@@ -224,7 +212,7 @@ TEST_F(SessionTest, InactivityIsMeasuredAcrossMidnight) {
   Door().LastActivity = DoorSecondsNow();
   Door().LastActivityMs = clock.MonotonicMs();
   clock.Advance(241 * 1000);  // 00:02:01 the next day
-  EXPECT_EQ(EndsSession([] { DoorTimeCheck(Door().LastActivity); }), 0);
+  EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
   EXPECT_NE(port.sent.find("Keyboard timeout after 4.0 minutes"), std::string::npos);
 }
 
@@ -233,7 +221,7 @@ TEST_F(SessionTest, TwoMinutesLeftGoOnOneEnds) {
   DoorTimeCheck(Door().LastActivity);
   EXPECT_EQ(port.sent.find("expired"), std::string::npos);
   Door().TimeLeft = 1;
-  EXPECT_EQ(EndsSession([] { DoorTimeCheck(Door().LastActivity); }), 0);
+  EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
   EXPECT_NE(port.sent.find("Sorry, but your time has expired!"), std::string::npos);
   EXPECT_NE(port.sent.find("Thank you for using"), std::string::npos);
   EXPECT_EQ(hook_runs, 1);
@@ -254,7 +242,7 @@ TEST_F(SessionTest, PortRefreshFindsALostCarrier) {
   Door().BaudRate = "38400";
   port.HangUp(clock.MonotonicMs());
   Door().LastActivityMs = clock.MonotonicMs() - 52 * 1000LL;
-  EXPECT_EQ(EndsSession([] { DoorTimeCheck(Door().LastActivity); }), 0);
+  EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
   EXPECT_NE(console.Model().RowText(10).find("Carrier lost ... Loading Owl's Nest"),
             std::string::npos);
   EXPECT_EQ(hook_runs, 1);
@@ -269,7 +257,7 @@ TEST_F(SessionTest, HangupSignalEndsTheSessionAtTheNextPoll) {
     console.Clear(7);
     Door().LocalSession = local;
     raise(SIGHUP);
-    EXPECT_EQ(EndsSession([] { DoorTimeCheck(Door().LastActivity); }), 0);
+    EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
     EXPECT_EQ(hook_runs, 1);
     const bool carrierShown = console.Model().RowText(10).find("Carrier lost ...") != std::string::npos;
     EXPECT_EQ(carrierShown, !local);
@@ -281,7 +269,7 @@ TEST_F(SessionTest, HangupSignalEndsTheSessionAtTheNextPoll) {
 
 TEST_F(SessionTest, CarrierLostShowsLocallyOnlyAndExitsWithoutFarewell) {
   port.ClearSent();
-  EXPECT_EQ(EndsSession([] { DoorCarrierLost(); }), 0);
+  EXPECT_EQ(ExitStatus([] { DoorCarrierLost(); }), 0);
   const std::string row = console.Model().RowText(10);
   EXPECT_EQ(row.substr(19, 35), "Carrier lost ... Loading Owl's Nest");
   EXPECT_EQ(console.Model().At(10, 20).attr, 0x0C);  // light red
@@ -296,7 +284,7 @@ TEST_F(SessionTest, CarrierLostWritesTheDropFileBackAsARemoteSession) {
   Door().CommandLine = "door.cfg";
   DoorInit();
   port.HangUp(clock.MonotonicMs());
-  EXPECT_EQ(EndsSession([] { DoorCarrierLost(); }), 0);
+  EXPECT_EQ(ExitStatus([] { DoorCarrierLost(); }), 0);
   const std::string written = ReadWholeFile("DORINFO1.DEF").value_or("");
   EXPECT_NE(written.find("\r\nCOM1\r\n"), std::string::npos) << written;
   EXPECT_EQ(hook_runs, 1);
@@ -322,7 +310,7 @@ TEST_F(SessionTest, FarewellForAPlainCallerIsIndentedByBlanks) {
     UsePlainCaller();
     Door().LocalOnly = 0;
     Door().BbsName = c.bbs;
-    EXPECT_EQ(EndsSession([] { DoorExit("y"); }), 0);
+    EXPECT_EQ(ExitStatus([] { DoorExit("y"); }), 0);
     EXPECT_NE(port.sent.find("\r\n" + std::string(26, ' ') + "Thank you for using Brindlox\r\n"),
               std::string::npos)
         << port.sent;
@@ -334,7 +322,7 @@ TEST_F(SessionTest, FarewellForAPlainCallerIsIndentedByBlanks) {
 }
 
 TEST_F(SessionTest, FarewellForAnAnsiCallerIsCentredInColour) {
-  EXPECT_EQ(EndsSession([] { DoorExit("Y"); }), 0);
+  EXPECT_EQ(ExitStatus([] { DoorExit("Y"); }), 0);
   // 28 characters centred: column 26; the name in light red inside yellow.
   EXPECT_NE(port.sent.find("\x1b[2;26f"), std::string::npos) << port.sent;
   EXPECT_NE(port.sent.find("\x1b[1;31;40mBrindlox"), std::string::npos);
@@ -342,14 +330,14 @@ TEST_F(SessionTest, FarewellForAnAnsiCallerIsCentredInColour) {
 }
 
 TEST_F(SessionTest, ExitWithoutFarewell) {
-  EXPECT_EQ(EndsSession([] { DoorExit("N"); }), 0);
+  EXPECT_EQ(ExitStatus([] { DoorExit("N"); }), 0);
   EXPECT_EQ(port.sent.find("Thank you"), std::string::npos);
   EXPECT_FALSE(port.IsOpen());
 }
 
 TEST_F(SessionTest, ExitBeforeAnyDropFileShowsTheWriteBackError) {
   Door().DropKind = 0;
-  EXPECT_EQ(EndsSession([] { DoorExit("N"); }), 0);
+  EXPECT_EQ(ExitStatus([] { DoorExit("N"); }), 0);
   EXPECT_EQ(console.Model().RowText(20).substr(19, 27), "Error writing System File!!");
   EXPECT_EQ(console.Model().At(8, 20).ch, '#');  // the banner
 }
@@ -358,7 +346,7 @@ TEST_F(SessionTest, LocalPlayReturnsToDosWithoutWriteBack) {
   UseLocalPlay();
   Door().LocalSession = true;
   Door().DropKind = 0;
-  EXPECT_EQ(EndsSession([] { DoorExit("Y"); }), 0);
+  EXPECT_EQ(ExitStatus([] { DoorExit("Y"); }), 0);
   std::string screen;
   for (int r = 1; r <= 23; ++r) screen += console.Model().RowText(r) + "\n";
   EXPECT_NE(screen.find("Returning you to DOS"), std::string::npos);
@@ -381,17 +369,17 @@ TEST_F(SessionTest, ErrorTextTable) {
 TEST_F(SessionTest, ErrorLogLines) {
   // The trap waits two seconds before it writes the log.
   clock.SetWall(WallTime{2026, 12, 22, 14, 5, 7});
-  EXPECT_EQ(EndsSession([] { DoorErrorTrap(53, 30); }), 1);
+  EXPECT_EQ(ExitStatus([] { DoorErrorTrap(53, 30); }), 1);
   clock.SetWall(WallTime{2027, 1, 2, 3, 4, 3});
   DoorRearmSessionEndHook();
-  EXPECT_EQ(EndsSession([] { DoorErrorTrap(11, -2); }), 1);
+  EXPECT_EQ(ExitStatus([] { DoorErrorTrap(11, -2); }), 1);
   EXPECT_EQ(ErrorLog(),
             "Kelvane: ERROR #  53  in Line 30  ON 12-22-2026 AT 14:05:09\r\n"
             "Kelvane: ERROR #  11  in Line-2  ON 01-02-2027 AT 03:04:05\r\n");
 }
 
 TEST_F(SessionTest, ErrorTrapScreen) {
-  EXPECT_EQ(EndsSession([] { DoorErrorTrap(53, 5); }), 1);
+  EXPECT_EQ(ExitStatus([] { DoorErrorTrap(53, 5); }), 1);
   const ScreenModel& m = console.Model();
   // "E" of the banner: a full top row of seven dots from column 20, blinking white on red.
   for (int col = 20; col <= 26; ++col) {
@@ -409,14 +397,14 @@ TEST_F(SessionTest, ErrorTrapScreen) {
 }
 
 TEST_F(SessionTest, ErrorTrapAtAStartupLocationShowsLocallyOnly) {
-  EXPECT_EQ(EndsSession([] { DoorErrorTrap(53, 40); }), 1);
+  EXPECT_EQ(ExitStatus([] { DoorErrorTrap(53, 40); }), 1);
   EXPECT_EQ(port.sent.find("File not found"), std::string::npos);
   EXPECT_NE(console.Model().RowText(20).find("File not found"), std::string::npos);
 }
 
 TEST_F(SessionTest, ErrorTrapEndsCleanlyWhenTheLogCannotBeWritten) {
   ASSERT_EQ(mkdir("KELVANE.ERR", 0755), 0);  // a directory where the log should be
-  EXPECT_EQ(EndsSession([] { DoorErrorTrap(61, 10); }), 1);
+  EXPECT_EQ(ExitStatus([] { DoorErrorTrap(61, 10); }), 1);
   EXPECT_EQ(hook_runs, 1);
 }
 
@@ -455,7 +443,7 @@ TEST_F(SessionTest, SessionEndHookRunsFirstOnEveryWayOut) {
     Door().LastActivityMs = clock.MonotonicMs();
     hook_runs = 0;
     DoorRearmSessionEndHook();
-    EXPECT_EQ(EndsSession([&] { c.end(clock); }), c.status);
+    EXPECT_EQ(ExitStatus([&] { c.end(clock); }), c.status);
     EXPECT_EQ(hook_runs, 1);
     EXPECT_EQ(sent_before_hook.find("Thank you"), std::string::npos);
     EXPECT_EQ(sent_before_hook.find("Aborting"), std::string::npos);

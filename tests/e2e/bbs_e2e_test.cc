@@ -3,38 +3,22 @@
 // the caller on standard input/output (a pty). A quit, a hang-up and SIGHUP each end with the
 // drop file written back and the player offline; broken drop files end the session, saying why.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "e2e_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kSource = BRINDLOX_SOURCE_DIR;
-const std::string kBuild = BRINDLOX_BINARY_DIR;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
+using e2e::kBuild;
+using e2e::ReadFile;
+using e2e::WriteFile;
 
 std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
   std::string out;
@@ -74,105 +58,20 @@ std::string ExpectedDoorSys(int timeLeft) {
   return Joined(lines, "\r\n");
 }
 
-// The caller's pty: the program runs on its slave side as the host would start it.
-class CallerPty {
+// The caller's pty: brindlox runs on its slave side as the host would start it.
+class CallerPty : public e2e::PtyRun {
  public:
-  CallerPty(const fs::path& dir, const std::string& config) {
-    struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      unsetenv("BRINDLOX_PORT");  // the caller on standard input/output
-      setenv("TERM", "ansi", 1);
-      execl((kBuild + "/brindlox").c_str(), "brindlox", config.c_str(), (char*)nullptr);
-      _exit(127);
-    }
-  }
-  ~CallerPty() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    CloseMaster();
-  }
-
-  // Reads until `text` has appeared since the last wait, or `seconds` have passed.
-  bool WaitFor(const std::string& text, int seconds = 15) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (output.find(text, seen_) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
-    }
-    seen_ = output.find(text, seen_) + text.size();
-    return true;
-  }
-  void Send(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  // The start-up's terminal detection: the caller's terminal answers the position query.
-  void AnswerDetection() {
-    ASSERT_TRUE(WaitFor("\x1b[6n")) << output;
-    Send("\x1b[1;1R");
-  }
-  void CloseMaster() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
-  void Signal(int sig) { kill(pid_, sig); }
-  bool LineIsCooked() {
-    struct termios t {};
-    if (tcgetattr(master_, &t) != 0) return false;
-    return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
-  }
-  // Reads what is left and returns the exit status (-1 on a time-out or a death by signal).
-  int Wait(int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        while (master_ >= 0 && ReadSome(100)) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      if (master_ < 0 || !ReadSome(100)) usleep(20000);
-    }
-    return -1;
-  }
-
-  std::string output;
-
- private:
-  bool ReadSome(int timeout_ms) {
-    struct pollfd p {master_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return false;
-    char buf[4096];
-    const ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output.append(buf, static_cast<size_t>(n));
-    return true;
-  }
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  size_t seen_ = 0;
+  CallerPty(const fs::path& dir, const std::string& config) : PtyRun(dir, {config}, "ansi") {}
 };
 
 class BbsSession : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kBuild + "/brindlox")) << "build the brindlox target first";
-    std::string tmpl = (fs::temp_directory_path() / "brindlox_bbs.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = e2e::MakeTempDir("brindlox_bbs");
+    ASSERT_FALSE(dir_.empty());
     game_ = dir_ / "game";
-    const std::string cmd = "sh '" + kSource + "/tools/make_demo.sh' '" + kBuild + "' '" +
-                            game_.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    ASSERT_TRUE(fs::exists(game_ / "brindlox.dat")) << "make_demo.sh failed";
+    ASSERT_TRUE(e2e::MakeDemoGame(game_)) << "make_demo.sh failed";
     fs::create_directory(dir_ / "node1");
     drop_ = dir_ / "node1" / "DOOR.SYS";
     WriteFile(game_ / "door.cfg", drop_.string() + "\nThe Scrap Heap BBS\nSam\nSysop\n");

@@ -1,120 +1,35 @@
 // The real brindlox program on a pseudo-terminal: the usage text, the offline repair, and local
 // play up to the loading screen (the logon prompts and the node check on the way).
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "e2e_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBinary = std::string(BRINDLOX_BINARY_DIR) + "/brindlox";
-
-// One run of the program on a pty of 80 x 25 in its own game directory.
-class PtyRun {
- public:
-  PtyRun(const fs::path& dir, const std::vector<std::string>& args) {
-    struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      unsetenv("BRINDLOX_PORT");
-      setenv("TERM", "xterm", 1);
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>("brindlox"));
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(kBinary.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  ~PtyRun() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-
-  // Reads until `text` has appeared in the output or `seconds` have passed.
-  bool WaitFor(const std::string& text, int seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (output.find(text) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) break;
-    }
-    return output.find(text) != std::string::npos;
-  }
-  void Send(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()),
-                                                 static_cast<ssize_t>(keys.size())); }
-  // Reads to the end of the output and returns the exit status (-1 on a time-out).
-  int Wait(int seconds = 20) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        while (ReadSome(100)) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      ReadSome(100);
-    }
-    return -1;
-  }
-
-  std::string output;
-
- private:
-  bool ReadSome(int timeout_ms) {
-    struct pollfd p {master_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return false;
-    char buf[4096];
-    ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output.append(buf, static_cast<size_t>(n));
-    return true;
-  }
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-};
+const std::string kBinary = e2e::kBuild + "/brindlox";
+using e2e::PtyRun;
 
 class BrindloxE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kBinary)) << "build the brindlox target first";
-    std::string tmpl = (fs::temp_directory_path() / "brindlox_e2e.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = e2e::MakeTempDir("brindlox_e2e");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
   void Write(const std::string& name, const std::string& data) {
-    std::ofstream(dir_ / name, std::ios::binary) << data;
+    e2e::WriteFile(dir_ / name, data);
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const std::string& name) { return e2e::ReadFile(dir_ / name); }
   // A player record of 1711 bytes whose Node field (at 1536) holds `node`.
   static std::string Record(const std::string& node) {
     std::string r(1711, ' ');

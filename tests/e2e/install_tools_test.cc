@@ -14,45 +14,30 @@
 #include "data/item_db.h"
 #include "data/settings.h"
 #include "data/values.h"
+#include "e2e_util.h"
 
 namespace {
 
 const std::string kBin = BRINDLOX_BINARY_DIR;
 const std::string kSrc = BRINDLOX_SOURCE_DIR;
 
-class InstallTools : public ::testing::Test {
+class InstallTools : public e2e::InTempDir {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/install_tools_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    char* old = getcwd(nullptr, 0);
-    old_ = old;
-    free(old);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    InTempDir::SetUp();
     for (const char* tool : {"mkitems", "score_reset"})
       ASSERT_EQ(access((kBin + "/" + tool).c_str(), X_OK), 0) << "build the " << tool << " target";
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_.c_str()), 0);
-    std::system(("rm -rf " + dir_).c_str());
-  }
   // Runs a command in the test directory; returns its exit status, stderr in `err`.
   int Run(const std::string& cmd, std::string* err = nullptr) {
-    int rc = std::system((cmd + " >out.txt 2>err.txt").c_str());
+    int rc = e2e::RunCaptured(cmd);
     if (err) *err = Read("err.txt");
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return rc;
   }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Read(const std::string& name) { return e2e::ReadFile(name); }
   static void Write(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
+    e2e::WriteFile(name, text);
   }
-  std::string dir_, old_;
 };
 
 // A record as the item database holds it: 30 bytes of blank-padded name, then the price in

@@ -16,12 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "e2e_util.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSource = BRINDLOX_SOURCE_DIR;
-const std::string kBuild = BRINDLOX_BINARY_DIR;
+using e2e::kBuild;
+using e2e::ReadFile;
 
 std::string Quote(const std::string& s) {
   std::string q = "'";
@@ -38,11 +40,6 @@ std::string Shell(const std::string& command) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   pclose(p);
   return out;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // One screen cell as the terminal shows it: the character and its PC colours.
@@ -198,14 +195,11 @@ class LocalPlay : public ::testing::Test {
   void SetUp() override {
     if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     ASSERT_TRUE(fs::exists(kBuild + "/brindlox")) << "build the brindlox target first";
-    std::string tmpl = (fs::temp_directory_path() / "brindlox_play.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = e2e::MakeTempDir("brindlox_play");
+    ASSERT_FALSE(dir_.empty());
     demo_ = dir_ / "demo";
     // The demo game exactly as `make play` makes it before it starts the game there.
-    Shell("sh " + Quote(kSource + "/tools/make_demo.sh") + " " + Quote(kBuild) + " " +
-        Quote(demo_.string()) + " >/dev/null 2>&1");
-    ASSERT_TRUE(fs::exists(demo_ / "brindlox.dat")) << "make_demo.sh failed";
+    ASSERT_TRUE(e2e::MakeDemoGame(demo_)) << "make_demo.sh failed";
     tmux_ = std::make_unique<Tmux>(dir_ / "tmux.sock");
   }
   void TearDown() override {

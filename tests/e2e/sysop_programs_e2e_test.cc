@@ -11,40 +11,23 @@
 #include <sstream>
 #include <string>
 
+#include "e2e_util.h"
+
 namespace {
 
 const std::string kBin = BRINDLOX_BINARY_DIR;
 
-class SysopPrograms : public ::testing::Test {
+class SysopPrograms : public e2e::InTempDir {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/sysop_programs_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
   // Runs a program with `input` on its standard input; the exit status.
   int Run(const std::string& program, const std::string& input) {
     Write("in.txt", input);
-    int rc = std::system((kBin + "/" + program + " <in.txt >out.txt 2>err.txt").c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return e2e::RunCaptured(kBin + "/" + program + " <in.txt");
   }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Read(const std::string& name) { return e2e::ReadFile(name); }
   static void Write(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
+    e2e::WriteFile(name, text);
   }
-  std::string dir_;
-  std::filesystem::path old_;
 };
 
 TEST_F(SysopPrograms, VornaddAddsItemsAndEndsAt999) {

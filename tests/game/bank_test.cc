@@ -17,9 +17,7 @@ class MenuScreensTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    for (const char* screen : {"vorn.007", "vorn.008", "vorn.017"}) {
-      WriteFile(screen, std::string("SCREEN ") + screen + "\r\n");
-    }
+    WriteScreens({"vorn.007", "vorn.008", "vorn.017"});
   }
   // Bob on his second entry of the day: the keys after the title's Enter reach the menu.
   PlayerRecord Bob() {
@@ -30,15 +28,8 @@ class MenuScreensTest : public GameFixture {
   // Plays the keys; the caller then stays silent and the session ends with the player saved.
   // Each call is a fresh session with the day's entries not used up.
   PlayerRecord Play(const PlayerRecord& bob, const std::string& keys) {
-    NewCall();
-    WriteFile("today.dat", "\"NOBODY\"\r\n");
-    PutPlayer(1, bob);
-    Caller("\r" + keys);
-    RunSession();
-    return ReadBack(1);
+    return PlaySession(bob, "\r" + keys);
   }
-  // The caller was sent `text` at the cell.
-  bool At(int row, int col, std::string_view text) { return SentAt(port.sent, row, col, text); }
 };
 
 TEST_F(MenuScreensTest, BankMovesScroungesWithinTheLimits) {

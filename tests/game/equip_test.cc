@@ -44,7 +44,7 @@ class EquipTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    WriteFile("vorn.015", "SCREEN vorn.015\r\n");
+    WriteScreens({"vorn.015"});
   }
   PlayerRecord Bob() {
     PlayerRecord bob = Player("BOB SMITH", "BOBBY", kToday);
@@ -52,12 +52,8 @@ class EquipTest : public GameFixture {
     return bob;
   }
   PlayerRecord Play(const PlayerRecord& bob, const std::string& keys) {
-    PutPlayer(1, bob);
-    Caller("\r" + keys);
-    RunSession();
-    return ReadBack(1);
+    return PlaySession(bob, "\r" + keys);
   }
-  bool At(int row, int col, std::string_view text) { return SentAt(port.sent, row, col, text); }
 };
 
 TEST_F(EquipTest, NewPlayerSeesFirstPricesAndBuysGlovesWithExactCash) {

@@ -24,21 +24,15 @@ class ExchangeTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    WriteFile("vorn.021", "SCREEN vorn.021\r\n");
+    WriteScreens({"vorn.021"});
   }
   // Bob at the exchange; the share price of the fixture is 21 and the limit 5000 shares.
   PlayerRecord Play(int64_t cash, const char* shares, const std::string& keys) {
-    NewCall();
-    WriteFile("today.dat", "\"NOBODY\"\r\n");
     PlayerRecord bob = Player("BOB SMITH", "BOBBY", kToday);
     bob.Cash = Currency::Whole(cash);
     bob.Tally[3] = shares;
-    PutPlayer(1, bob);
-    Caller("\r" + keys);
-    RunSession();
-    return ReadBack(1);
+    return PlaySession(bob, "\r" + keys);
   }
-  bool At(int row, int col, std::string_view text) { return SentAt(port.sent, row, col, text); }
 };
 
 TEST_F(ExchangeTest, TradesWithinTheLimits) {

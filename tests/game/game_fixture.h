@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@
 #include "door/door_fixture.h"
 #include "door/door_state.h"
 #include "game/brindlox_game.h"
+#include "game/draws.h"
+#include "game/sent_at.h"
 #include "game/session_state.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -29,6 +32,7 @@ class GameFixture : public DoorFixture {
     DoorFixture::SetUp();
     unsetenv("BRINDLOX_SEED");
     ResetGameSession();
+    ClearDraws();
     WriteSettings(3);
     WriteFile("brindlox.dat", std::string("\"ACE\"\r\n5000\r\n\"01-02-2024\"\r\n\"NOBODY\"\r\n0\r\n\"") +
                                   kToday + "\"\r\n3\r\n");
@@ -44,53 +48,41 @@ class GameFixture : public DoorFixture {
     std::string stores;
     for (int i = 1; i <= 20; ++i) stores += std::to_string(i % 10 + 1) + "\r\n";
     WriteFile("stores.dat", stores);
-    for (const char* screen : {"vorn.001", "vorn.002", "vorn.011", "vorn.012", "vorna.012",
-                               "vorn.020", "vorna.020", "vorn.022", "vorna.022", "vorn.024",
-                               "vorna.024", "vorn.025", "vorna.025"}) {
-      WriteFile(screen, std::string("SCREEN ") + screen + "\r\n");
-    }
+    WriteScreens({"vorn.001", "vorn.002", "vorn.011", "vorn.012", "vorna.012", "vorn.020",
+                  "vorna.020", "vorn.022", "vorna.022", "vorn.024", "vorna.024", "vorn.025",
+                  "vorna.025"});
     WriteFile("brindlox.hlp", "HELP LINE ONE\r\nHELP LINE TWO\r\n");
     NewCall();
   }
 
   // A fresh door state with the remote caller on the memory port, for the next session.
   void NewCall() {
-    DoorResetState();
     ResetGameSession();
-    port.Close();
-    port.Open();
-    port.ClearSent();
+    ConnectCaller(999);
     DoorState& d = Door();
-    d.port = &port;
-    d.console = &console;
-    d.SysopConsole = true;
-    d.LocalOnly = 0;
-    d.LocalDisplay = -1;
-    d.AnsiMode = -1;
-    d.ColourMode = -1;
-    d.StatusLineOff = 1;
-    d.LastActivityMs = clock.MonotonicMs();
-    d.DoorStartMs = clock.MonotonicMs();
-    d.DoorStartMinute = MinuteOfDay();
     d.ProgramName = "Brindlox";
     d.ProgramVersion = " v1.10";
     d.ProgramShortName = "BRINDLOX";
     d.UserName = " bob smith ";
     d.NodeNumber = 2;
     d.BbsName = "Test BBS";
-    d.TimeAllowed = 999;
-    d.TimeLeft = 999;
   }
 
   void TearDown() override {
     unsetenv("BRINDLOX_SEED");
     ResetGameSession();
+    ClearDraws();
     DoorFixture::TearDown();
   }
 
   void WriteSettings(int playsPerDay) {
     WriteFile("sysop.cfg", "color.bul\r\nmono.bul\r\nN\r\n" + std::to_string(playsPerDay) +
                                "\r\n5\r\n15\r\n5\r\n0\r\n5\r\n5000\r\n");
+  }
+
+  // Small screens of the test's own, each one line naming itself ("SCREEN vorn.009").
+  void WriteScreens(std::initializer_list<const char*> names) {
+    for (const char* name : names) WriteFile(name, std::string("SCREEN ") + name + "\r\n");
   }
 
   // The caller's keys, arriving after the terminal detection is over.
@@ -104,6 +96,18 @@ class GameFixture : public DoorFixture {
       return end.status;
     }
     return -1;
+  }
+
+  // A fresh session with the day's entries not used up: `bob` is record 1, the caller types
+  // `keys` from the title on, then stays silent until the session ends with the player
+  // saved; returns record 1 as saved.
+  PlayerRecord PlaySession(const PlayerRecord& bob, const std::string& keys) {
+    NewCall();
+    WriteFile("today.dat", "\"NOBODY\"\r\n");
+    PutPlayer(1, bob);
+    Caller(keys);
+    RunSession();
+    return ReadBack(1);
   }
 
   // A record written into the player file as record `n`.
@@ -140,6 +144,15 @@ class GameFixture : public DoorFixture {
     if (width == 4) return static_cast<int32_t>(v);
     return static_cast<int64_t>(v);
   }
+  using DoorFixture::At;
+  // The caller was sent `text` at the cell.
+  bool At(int row, int col, std::string_view text) const {
+    return SentAt(port.sent, row, col, text);
+  }
   // What the caller's screen received, colour codes and escapes left in.
   bool Saw(std::string_view text) const { return port.sent.find(text) != std::string::npos; }
+  // What the caller's screen received, with the escape sequences taken out.
+  bool SawText(std::string_view text) const {
+    return Plain(port.sent).find(text) != std::string::npos;
+  }
 };

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "data/item_db.h"
@@ -26,22 +25,6 @@ float D30(int r) { return Gives(r, 30); }
 float D100(int x) { return Gives(x, 100); }
 float Item(int n) { return Gives(n, 3); }  // the fixture's database holds three items
 float Condition(int c) { return Gives(c, 80, 20); }
-
-// What the caller was sent with every escape sequence taken out.
-std::string Plain(const std::string& sent) {
-  std::string out;
-  for (size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i] != '\x1b') {
-      out += sent[i];
-      continue;
-    }
-    if (i + 1 < sent.size() && sent[i + 1] == '[') {
-      i += 2;
-      while (i < sent.size() && !std::isalpha(static_cast<unsigned char>(sent[i]))) ++i;
-    }
-  }
-  return out;
-}
 
 Currency Money(int64_t whole) { return Currency::Whole(whole); }
 
@@ -140,19 +123,11 @@ class GrabageTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    for (const char* screen :
-         {"vorn.009", "vorna.009", "vorn.016", "vorna.016", "vorn.019", "vorna.019"}) {
-      WriteFile(screen, std::string("SCREEN ") + screen + "\r\n");
-    }
+    WriteScreens({"vorn.009", "vorna.009", "vorn.016", "vorna.016", "vorn.019", "vorna.019"});
     AppendItem({"RUSTY BICYCLE", Money(40)});
     AppendItem({"OLD TOASTER", Currency::FromRaw(125000)});
     AppendItem({"BRASS BED", Money(300)});
     WriteFile("vorntot.dat", "100\r\n");
-    ClearDraws();
-  }
-  void TearDown() override {
-    ClearDraws();
-    GameFixture::TearDown();
   }
 
   PlayerRecord Bob() {
@@ -175,9 +150,6 @@ class GrabageTest : public GameFixture {
     return ended;
   }
 
-  bool SawText(std::string_view text) const {
-    return Plain(port.sent).find(text) != std::string::npos;
-  }
   Currency ScroungeTotal() { return ReadScroungeTotal(); }
 };
 

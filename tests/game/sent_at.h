@@ -1,9 +1,27 @@
-// Looks for a print at a screen cell in what the caller received: the cursor placed at the row
-// and column, any colour sequences, then the text.
+// Reading what the caller received: a print looked for at a screen cell, and the text with the
+// escape sequences taken out.
 #pragma once
 #include <string>
 #include <string_view>
 
+// What the caller was sent with every escape sequence (ESC [ up to its final character) taken out.
+inline std::string Plain(std::string_view sent) {
+  std::string out;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] != '\x1b') {
+      out += sent[i];
+      continue;
+    }
+    if (i + 1 < sent.size() && sent[i + 1] == '[') {
+      i += 2;
+      while (i < sent.size() && !(sent[i] >= '@' && sent[i] <= '~')) ++i;
+    }
+  }
+  return out;
+}
+
+// Whether `text` was printed at the cell: the cursor placed at the row and column, any colour
+// sequences, then the text.
 inline bool SentAt(std::string_view sent, int row, int col, std::string_view text) {
   const std::string place = "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f";
   for (size_t p = sent.find(place); p != std::string_view::npos; p = sent.find(place, p + 1)) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <initializer_list>
 #include <string>
 
@@ -21,19 +20,6 @@ Currency Raw(int64_t raw) { return Currency::FromRaw(raw); }
 
 // The draw that makes INT(RND x 30) give r.
 float Bargain(int r) { return (static_cast<float>(r) + 0.5f) / 30.0f; }
-
-std::string Plain(const std::string& sent) {
-  std::string out;
-  for (size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i] == '\x1b' && i + 1 < sent.size() && sent[i + 1] == '[') {
-      i += 2;
-      while (i < sent.size() && !std::isalpha(static_cast<unsigned char>(sent[i]))) ++i;
-      continue;
-    }
-    out += sent[i];
-  }
-  return out;
-}
 
 TEST(StoreOfferTest, ValueTimesRateInTenthsRoundedDownAtLeastOne) {
   const struct {
@@ -70,14 +56,7 @@ class StoresTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    for (const char* screen : {"vorn.010", "vorna.010", "vorn.018", "vorna.018"}) {
-      WriteFile(screen, std::string("SCREEN ") + screen + "\r\n");
-    }
-    ClearDraws();
-  }
-  void TearDown() override {
-    ClearDraws();
-    GameFixture::TearDown();
+    WriteScreens({"vorn.010", "vorna.010", "vorn.018", "vorna.018"});
   }
   PlayerRecord Bob() {
     PlayerRecord bob = Player("BOB SMITH", "BOBBY", kToday);
@@ -90,12 +69,7 @@ class StoresTest : public GameFixture {
   }
   // A session from the menu: the keys after the menu's S; afterwards the record as saved.
   PlayerRecord Sell(const PlayerRecord& bob, const std::string& keys) {
-    NewCall();
-    WriteFile("today.dat", "\"NOBODY\"\r\n");  // a fresh day's entries for every session
-    PutPlayer(1, bob);
-    Caller("\rS" + keys);
-    RunSession();
-    return ReadBack(1);
+    return PlaySession(bob, "\rS" + keys);
   }
   // The stores screen on its own, from entering it to Q at the store prompt, so the screen stays
   // as the stores left it; afterwards the session's record buffer.
@@ -111,9 +85,6 @@ class StoresTest : public GameFixture {
     StoresScreen();
     g.Players.Close();
     return g.Player;
-  }
-  bool SawText(std::string_view text) const {
-    return Plain(port.sent).find(text) != std::string::npos;
   }
   const Cell& At(int row, int col) { return console.Model().At(row, col); }
   std::string Cells(int row, int col, int n) {

@@ -33,21 +33,8 @@ class EndOfSessionTest : public DoorFixture {
   }
   // The caller connected again (the last end released the devices).
   void NewCall() {
-    DoorResetState();
-    port.Close();
-    port.Open();
-    port.ClearSent();
-    DoorState& d = Door();
-    d.port = &port;
-    d.console = &console;
-    d.SysopConsole = true;
-    d.LocalOnly = 0;
-    d.AnsiMode = d.ColourMode = d.LocalDisplay = -1;
-    d.StatusLineOff = 1;
-    d.TimeAllowed = d.TimeLeft = 120;
-    d.LastActivityMs = d.DoorStartMs = clock.MonotonicMs();
-    d.DoorStartMinute = d.LogonMinute = MinuteOfDay();
-    d.ProgramName = "Brindlox";
+    ConnectCaller();
+    Door().ProgramName = "Brindlox";
   }
   // Runs the sequence with the caller's keys; the exit status.
   int End(Currency worth, std::string_view keys) {

@@ -27,20 +27,6 @@ std::string Pad(std::string_view s, size_t n) {
   return t;
 }
 
-// What the caller saw with the escape sequences taken out.
-std::string Plain(std::string_view sent) {
-  std::string out;
-  for (size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i] == '\x1b' && i + 1 < sent.size() && sent[i + 1] == '[') {
-      i += 2;
-      while (i < sent.size() && !(sent[i] >= '@' && sent[i] <= '~')) ++i;
-      continue;
-    }
-    out += sent[i];
-  }
-  return out;
-}
-
 size_t Count(std::string_view text, std::string_view piece) {
   size_t n = 0;
   for (size_t p = text.find(piece); p != std::string_view::npos; p = text.find(piece, p + 1)) ++n;
@@ -76,29 +62,9 @@ class MessageTest : public DoorFixture {
     }
   }
 
-  // A fresh door state with the caller back on the memory port, as the fixture set it up.
-  void NewCall() {
-    DoorResetState();
-    port.Open();
-    DoorState& d = Door();
-    d.port = &port;
-    d.console = &console;
-    d.SysopConsole = true;
-    d.LocalOnly = 0;
-    d.LocalDisplay = -1;
-    d.AnsiMode = -1;
-    d.ColourMode = -1;
-    d.StatusLineOff = 1;
-    d.LastActivityMs = clock.MonotonicMs();
-    d.DoorStartMs = clock.MonotonicMs();
-    d.TimeAllowed = 120;
-    d.DoorStartMinute = d.LogonMinute = MinuteOfDay();
-    d.TimeLeft = 120;
-  }
-
   // MESSAGE for `record` with the caller's keys; true when it ended the session.
   bool Run(std::string_view keys, int64_t record = 1) {
-    if (!port.IsOpen()) NewCall();  // the last run ended the session
+    if (!port.IsOpen()) ConnectCaller();  // the last run ended the session
     port.ClearSent();
     port.Type(keys, clock.MonotonicMs());
     Single r = static_cast<Single>(record);

@@ -53,6 +53,15 @@ void WriteAll(int fd, const std::string& s) {
   ASSERT_EQ(write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
 }
 
+// A port on the descriptor `fd`, not opened yet.
+std::unique_ptr<Port> DescriptorPortOn(int fd, bool telnet = false) {
+  PortSpec spec;
+  spec.kind = PortSpec::Kind::kDescriptor;
+  spec.fd = fd;
+  spec.telnet = telnet;
+  return MakePort(spec);
+}
+
 class SocketPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,11 +76,7 @@ class SocketPortTest : public ::testing::Test {
     ClearHangupSignal();
   }
   void OpenPort(bool telnet) {
-    PortSpec spec;
-    spec.kind = PortSpec::Kind::kDescriptor;
-    spec.fd = fds_[0];
-    spec.telnet = telnet;
-    port_ = MakePort(spec);
+    port_ = DescriptorPortOn(fds_[0], telnet);
     ASSERT_TRUE(port_->Open());
   }
   void ClosePeer() {
@@ -201,10 +206,7 @@ TEST_F(SocketPortTest, HangupSignalDropsEveryChannel) {
 }
 
 TEST_F(SocketPortTest, ClosedOrNeverOpenedChannelsSendNothingAndKeepCarrier) {
-  PortSpec spec;
-  spec.kind = PortSpec::Kind::kDescriptor;
-  spec.fd = fds_[0];
-  port_ = MakePort(spec);
+  port_ = DescriptorPortOn(fds_[0]);
   ClosePeer();  // even with the caller gone, a port never opened reports no loss
   EXPECT_FALSE(port_->IsOpen());
   EXPECT_FALSE(port_->CarrierLost());
@@ -223,10 +225,7 @@ TEST_F(SocketPortTest, ClosedOrNeverOpenedChannelsSendNothingAndKeepCarrier) {
 }
 
 TEST(DescriptorPort, OpenFailsOnABadDescriptor) {
-  PortSpec spec;
-  spec.kind = PortSpec::Kind::kDescriptor;
-  spec.fd = 987;
-  EXPECT_FALSE(MakePort(spec)->Open());
+  EXPECT_FALSE(DescriptorPortOn(987)->Open());
 }
 
 // A pty stands in for the host's terminal line; its slave side is the door's end.
@@ -273,10 +272,7 @@ class PtyPortTest : public ::testing::Test {
 };
 
 TEST_F(PtyPortTest, DescriptorIsRawWhileOpenAndRestoredAfterClose) {
-  PortSpec spec;
-  spec.kind = PortSpec::Kind::kDescriptor;
-  spec.fd = slave_;
-  auto port = MakePort(spec);
+  auto port = DescriptorPortOn(slave_);
   ASSERT_TRUE(port->Open());
   ExpectRaw(SlaveModes());
   WriteAll(master_, "k\r");  // raw: the key comes at once, CR stays CR, nothing echoed
@@ -298,10 +294,7 @@ TEST_F(PtyPortTest, ModesComeBackOnEveryWayOut) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      PortSpec spec;
-      spec.kind = PortSpec::Kind::kDescriptor;
-      spec.fd = slave_;
-      auto* port = MakePort(spec).release();  // never destroyed: no Close on the way out
+      auto* port = DescriptorPortOn(slave_).release();  // never destroyed: no Close on the way out
       if (!port->Open()) _exit(3);
       termios t{};
       tcgetattr(slave_, &t);
@@ -323,10 +316,7 @@ TEST_F(PtyPortTest, ModesComeBackOnEveryWayOut) {
 }
 
 TEST_F(PtyPortTest, DescriptorLosesCarrierOnHangUp) {
-  PortSpec spec;
-  spec.kind = PortSpec::Kind::kDescriptor;
-  spec.fd = slave_;
-  auto port = MakePort(spec);
+  auto port = DescriptorPortOn(slave_);
   ASSERT_TRUE(port->Open());
   EXPECT_FALSE(port->CarrierLost());
   CloseMaster();
@@ -522,10 +512,7 @@ TEST_F(WaitTest, ReturnsAtOnceWhenInputIsWaitingOrTheDeadlinePassed) {
 TEST(WaitOnRealChannel, BlocksUntilTheCallerTypes) {
   int fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  PortSpec spec;
-  spec.kind = PortSpec::Kind::kDescriptor;
-  spec.fd = fds[0];
-  auto port = MakePort(spec);
+  auto port = DescriptorPortOn(fds[0]);
   ASSERT_TRUE(port->Open());
   std::thread caller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -544,10 +531,7 @@ TEST(WaitOnRealChannel, HangupSignalEndsTheWait) {
   ClearHangupSignal();
   int fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  PortSpec spec;
-  spec.kind = PortSpec::Kind::kDescriptor;
-  spec.fd = fds[0];
-  auto port = MakePort(spec);
+  auto port = DescriptorPortOn(fds[0]);
   ASSERT_TRUE(port->Open());
   std::thread host([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
