@@ -39,10 +39,10 @@ inline void BenchOpenPty(int& master, int& slave) {
 // A remote ANSI caller on descriptor `fd`, no local screen, hours of time left.
 inline std::unique_ptr<Port> BenchDoorOnDescriptor(int fd) {
   DoorResetState();
-  PortSpec spec;
-  spec.kind = PortSpec::Kind::kDescriptor;
-  spec.fd = fd;
-  std::unique_ptr<Port> port = MakePort(spec);
+  PortChoice choice;
+  choice.kind = PortChoice::Kind::kDescriptor;
+  choice.fd = fd;
+  std::unique_ptr<Port> port = MakePort(choice);
   if (!port->Open()) {
     std::fprintf(stderr, "cannot open the pty as the caller's channel\n");
     std::exit(1);

@@ -305,13 +305,13 @@ void DoorInit() {
   d.LocalSession = HasWord(Upper(d.CommandLine), "LOCAL");
   // In BBS play the caller's channel is chosen before anything is shown, since a terminal on
   // stdin/stdout that carries the caller must not also become the local screen.
-  PortSpec spec;
+  PortChoice choice;
   bool portFromEnvironment = false;
   if (!d.LocalSession && !d.port) {
-    spec = PortSpecFromEnvironment();
+    choice = PortChoiceFromEnvironment();
     portFromEnvironment = true;
   }
-  const bool callerOnStdio = portFromEnvironment && spec.kind == PortSpec::Kind::kStdio;
+  const bool callerOnStdio = portFromEnvironment && choice.kind == PortChoice::Kind::kStdio;
   EnsureConsole(d, d.LocalSession || (portFromEnvironment && !callerOnStdio));
   if (callerOnStdio) d.SysopConsole = false;
 
@@ -319,8 +319,8 @@ void DoorInit() {
     SetLocalDefaults(d);
   } else {
     DoorReadConfig();
-    if (portFromEnvironment && spec.kind != PortSpec::Kind::kNone) {
-      owned_port = MakePort(spec);
+    if (portFromEnvironment && choice.kind != PortChoice::Kind::kNone) {
+      owned_port = MakePort(choice);
       d.port = owned_port.get();
     }
   }

@@ -31,7 +31,7 @@ class Port {
 };
 
 // How the sysop chose the caller's channel.
-struct PortSpec {
+struct PortChoice {
   enum class Kind { kNone, kStdio, kDevice, kDescriptor, kMemory } kind = Kind::kNone;
   std::string device;     // kDevice: /dev/ttyS0 ...
   int fd = -1;            // kDescriptor
@@ -41,8 +41,8 @@ struct PortSpec {
 
 // Reads the channel from the environment (BRINDLOX_PORT: "stdio", "none", "/dev/...", "fd:N",
 // "telnet:N"); stdio when unset or empty. See docs/channel.md.
-PortSpec PortSpecFromEnvironment();
-std::unique_ptr<Port> MakePort(const PortSpec& spec);
+PortChoice PortChoiceFromEnvironment();
+std::unique_ptr<Port> MakePort(const PortChoice& choice);
 
 // Set by the SIGHUP handler; every channel reports carrier lost once it is set. Also makes
 // SIGPIPE harmless (a write to a vanished caller fails with EPIPE instead).

@@ -74,37 +74,37 @@ void ClearHangupSignal() {
 
 int HangupWaitFd() { return g_hangup_pipe[0]; }
 
-PortSpec PortSpecFromEnvironment() {
-  PortSpec spec;
+PortChoice PortChoiceFromEnvironment() {
+  PortChoice choice;
   const char* env = std::getenv("BRINDLOX_PORT");
   const std::string value = env == nullptr ? "" : env;
   if (value.empty() || value == "stdio") {
-    spec.kind = PortSpec::Kind::kStdio;
+    choice.kind = PortChoice::Kind::kStdio;
   } else if (value == "none") {
-    spec.kind = PortSpec::Kind::kNone;
+    choice.kind = PortChoice::Kind::kNone;
   } else if (value[0] == '/') {
-    spec.kind = PortSpec::Kind::kDevice;
-    spec.device = value;
-  } else if (value.rfind("fd:", 0) == 0 && ParseFd(value.substr(3), spec.fd)) {
-    spec.kind = PortSpec::Kind::kDescriptor;
-  } else if (value.rfind("telnet:", 0) == 0 && ParseFd(value.substr(7), spec.fd)) {
-    spec.kind = PortSpec::Kind::kDescriptor;
-    spec.telnet = true;
+    choice.kind = PortChoice::Kind::kDevice;
+    choice.device = value;
+  } else if (value.rfind("fd:", 0) == 0 && ParseFd(value.substr(3), choice.fd)) {
+    choice.kind = PortChoice::Kind::kDescriptor;
+  } else if (value.rfind("telnet:", 0) == 0 && ParseFd(value.substr(7), choice.fd)) {
+    choice.kind = PortChoice::Kind::kDescriptor;
+    choice.telnet = true;
   } else {
-    spec.kind = PortSpec::Kind::kNone;
-    spec.error = "BRINDLOX_PORT=" + value +
+    choice.kind = PortChoice::Kind::kNone;
+    choice.error = "BRINDLOX_PORT=" + value +
                  " is not understood (use stdio, none, /dev/..., fd:N or telnet:N)";
   }
-  return spec;
+  return choice;
 }
 
-std::unique_ptr<Port> MakePort(const PortSpec& spec) {
-  switch (spec.kind) {
-    case PortSpec::Kind::kStdio: return MakeStdioPort();
-    case PortSpec::Kind::kDevice: return MakeDevicePort(spec.device);
-    case PortSpec::Kind::kDescriptor: return MakeDescriptorPort(spec.fd, spec.telnet);
-    case PortSpec::Kind::kMemory: return std::make_unique<MemoryPort>();
-    case PortSpec::Kind::kNone: break;
+std::unique_ptr<Port> MakePort(const PortChoice& choice) {
+  switch (choice.kind) {
+    case PortChoice::Kind::kStdio: return MakeStdioPort();
+    case PortChoice::Kind::kDevice: return MakeDevicePort(choice.device);
+    case PortChoice::Kind::kDescriptor: return MakeDescriptorPort(choice.fd, choice.telnet);
+    case PortChoice::Kind::kMemory: return std::make_unique<MemoryPort>();
+    case PortChoice::Kind::kNone: break;
   }
   return std::make_unique<NonePort>();
 }

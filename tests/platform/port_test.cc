@@ -55,11 +55,11 @@ void WriteAll(int fd, const std::string& s) {
 
 // A port on the descriptor `fd`, not opened yet.
 std::unique_ptr<Port> DescriptorPortOn(int fd, bool telnet = false) {
-  PortSpec spec;
-  spec.kind = PortSpec::Kind::kDescriptor;
-  spec.fd = fd;
-  spec.telnet = telnet;
-  return MakePort(spec);
+  PortChoice choice;
+  choice.kind = PortChoice::Kind::kDescriptor;
+  choice.fd = fd;
+  choice.telnet = telnet;
+  return MakePort(choice);
 }
 
 class SocketPortTest : public ::testing::Test {
@@ -212,15 +212,15 @@ TEST_F(SocketPortTest, ClosedOrNeverOpenedChannelsSendNothingAndKeepCarrier) {
   EXPECT_FALSE(port_->CarrierLost());
   port_->Send("x");
   EXPECT_EQ(port_->WaitFd(), -1);
-  for (auto kind : {PortSpec::Kind::kNone, PortSpec::Kind::kMemory}) {
-    PortSpec s;
+  for (auto kind : {PortChoice::Kind::kNone, PortChoice::Kind::kMemory}) {
+    PortChoice s;
     s.kind = kind;
     auto p = MakePort(s);
     EXPECT_FALSE(p->CarrierLost());
     p->Send("x");
     EXPECT_EQ(p->GetChar(), 0);
   }
-  PortSpec none;
+  PortChoice none;
   EXPECT_FALSE(MakePort(none)->Open());  // local play: never open
 }
 
@@ -325,10 +325,10 @@ TEST_F(PtyPortTest, DescriptorLosesCarrierOnHangUp) {
 }
 
 TEST_F(PtyPortTest, DeviceWithoutModemLinesHasCarrierUntilHangUp) {
-  PortSpec spec;
-  spec.kind = PortSpec::Kind::kDevice;
-  spec.device = slave_name_;
-  auto port = MakePort(spec);
+  PortChoice choice;
+  choice.kind = PortChoice::Kind::kDevice;
+  choice.device = slave_name_;
+  auto port = MakePort(choice);
   ASSERT_TRUE(port->Open());
   const termios t = SlaveModes();
   ExpectRaw(t);
@@ -347,10 +347,10 @@ TEST_F(PtyPortTest, DeviceWithoutModemLinesHasCarrierUntilHangUp) {
 
 TEST_F(PtyPortTest, DeviceThatCannotBeOpened) {
   for (const std::string path : {"/nonexistent-dir/ttyS0", "/tmp"}) {
-    PortSpec spec;
-    spec.kind = PortSpec::Kind::kDevice;
-    spec.device = path;
-    EXPECT_FALSE(MakePort(spec)->Open()) << path;
+    PortChoice choice;
+    choice.kind = PortChoice::Kind::kDevice;
+    choice.device = path;
+    EXPECT_FALSE(MakePort(choice)->Open()) << path;
   }
 }
 
@@ -359,9 +359,9 @@ TEST_F(PtyPortTest, StdioOnATerminalIsRawUntilClosed) {
   const int saved_in = dup(STDIN_FILENO), saved_out = dup(STDOUT_FILENO);
   dup2(slave_, STDIN_FILENO);
   dup2(slave_, STDOUT_FILENO);
-  PortSpec spec;
-  spec.kind = PortSpec::Kind::kStdio;
-  auto port = MakePort(spec);
+  PortChoice choice;
+  choice.kind = PortChoice::Kind::kStdio;
+  auto port = MakePort(choice);
   const bool opened = port->Open();
   const termios raw = SlaveModes();
   port->Send("to caller");
@@ -383,8 +383,8 @@ TEST_F(PtyPortTest, StdioOnATerminalIsRawUntilClosed) {
   EXPECT_EQ(after.c_iflag, cooked_.c_iflag);
 }
 
-TEST(PortSpecFromEnvironment, Table) {
-  using K = PortSpec::Kind;
+TEST(PortChoiceFromEnvironment, Table) {
+  using K = PortChoice::Kind;
   struct Case { const char* value; K kind; std::string device; int fd; bool telnet; bool error; };
   const Case cases[] = {
       {nullptr, K::kStdio, "", -1, false, false},
@@ -405,15 +405,15 @@ TEST(PortSpecFromEnvironment, Table) {
   for (const Case& c : cases) {
     if (c.value) setenv("BRINDLOX_PORT", c.value, 1);
     else unsetenv("BRINDLOX_PORT");
-    const PortSpec spec = PortSpecFromEnvironment();
+    const PortChoice choice = PortChoiceFromEnvironment();
     const std::string label = c.value ? c.value : "(unset)";
-    EXPECT_EQ(spec.kind, c.kind) << label;
-    EXPECT_EQ(spec.device, c.device) << label;
+    EXPECT_EQ(choice.kind, c.kind) << label;
+    EXPECT_EQ(choice.device, c.device) << label;
     if (c.kind == K::kDescriptor) {
-      EXPECT_EQ(spec.fd, c.fd) << label;
+      EXPECT_EQ(choice.fd, c.fd) << label;
     }
-    EXPECT_EQ(spec.telnet, c.telnet) << label;
-    EXPECT_EQ(!spec.error.empty(), c.error) << label;
+    EXPECT_EQ(choice.telnet, c.telnet) << label;
+    EXPECT_EQ(!choice.error.empty(), c.error) << label;
   }
   if (old) setenv("BRINDLOX_PORT", saved.c_str(), 1);
   else unsetenv("BRINDLOX_PORT");
