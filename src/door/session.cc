@@ -132,6 +132,11 @@ void EnsureConsole(DoorState& d, bool terminalAllowed) {
   if (terminalAllowed && isatty(0) && isatty(1)) {
     owned_console = MakeTerminalConsole(0, 1);
     d.SysopConsole = true;
+  } else if (d.LocalSession) {
+    // Local play is played at this terminal: without one nobody could log on or see a thing.
+    std::fputs("Brindlox: local play needs a terminal (standard input and output are not one).\n",
+               stderr);
+    throw SessionEnd{1};
   } else {
     owned_console = std::make_unique<HeadlessConsole>();
     d.SysopConsole = d.LocalSession;

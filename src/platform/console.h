@@ -140,3 +140,14 @@ class KeyDecoder {
 
 // CP437 byte to UTF-8.
 std::string Cp437ToUtf8(uint8_t ch);
+// The CP437 byte of a Unicode character typed on a UTF-8 terminal; false when it has none.
+bool Cp437FromCodePoint(uint32_t cp, uint8_t& ch);
+// Gathers the bytes of UTF-8 characters one at a time.
+class Utf8Collector {
+ public:
+  // True when `byte` completes a character, which is then in `cp`.
+  bool Feed(uint8_t byte, uint32_t& cp);
+ private:
+  int need_ = 0;
+  uint32_t cp_ = 0;
+};

@@ -144,8 +144,13 @@ class TerminalConsole : public Console {
           if (!plain_) Write("\b \b");
         }
       } else if (key >= 32 && key <= 255 && static_cast<int>(out.size()) < max_len) {
-        out.push_back(static_cast<char>(key));
-        if (!plain_) Write(std::string(1, static_cast<char>(key)));
+        // A UTF-8 terminal types characters as several bytes: each is kept as its PC byte
+        // (one character, one byte, as the files hold them); one without a PC form is dropped.
+        uint8_t ch = static_cast<uint8_t>(key);
+        uint32_t cp = 0;
+        if (utf8_ && (!typed_.Feed(ch, cp) || !Cp437FromCodePoint(cp, ch))) continue;
+        out.push_back(static_cast<char>(ch));
+        if (!plain_) Write(std::string(1, static_cast<char>(ch)));
       }
     }
   }
@@ -232,6 +237,7 @@ class TerminalConsole : public Console {
 
   int in_fd_, out_fd_;
   bool plain_, utf8_;
+  Utf8Collector typed_;  // a UTF-8 character typed into ReadLine, byte by byte
   int slot_ = -1;
   bool suspended_ = false;
   bool cursor_on_ = true;

@@ -51,3 +51,35 @@ std::string Cp437ToUtf8(uint8_t ch) {
   }
   return out;
 }
+
+bool Cp437FromCodePoint(uint32_t cp, uint8_t& ch) {
+  if (cp >= 0x20 && cp < 0x7F) {
+    ch = static_cast<uint8_t>(cp);
+    return true;
+  }
+  for (int i = 0; i < 129; ++i) {
+    if (kUpperGlyphs[i] == cp) {
+      ch = static_cast<uint8_t>(0x7F + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Utf8Collector::Feed(uint8_t byte, uint32_t& cp) {
+  if (need_ == 0) {
+    if (byte < 0x80) return cp = byte, true;
+    need_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    if (need_ == 0) return false;  // a stray continuation byte
+    cp_ = byte & (0x3F >> need_);
+    return false;
+  }
+  if ((byte & 0xC0) != 0x80) {  // the sequence broke off: start again with this byte
+    need_ = 0;
+    return Feed(byte, cp);
+  }
+  cp_ = (cp_ << 6) | (byte & 0x3F);
+  if (--need_ > 0) return false;
+  cp = cp_;
+  return true;
+}

@@ -2,6 +2,7 @@
 // play up to the loading screen (the logon prompts and the node check on the way).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,6 +56,16 @@ TEST_F(BrindloxE2E, OfflineRepairsThePlayerFile) {
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_NE(run.output.find("Removing all players from ONLINE to OFFLINE."), std::string::npos);
   EXPECT_EQ(Read("brindlox.ply"), Record("999") + Record("999") + "tail");
+}
+
+TEST_F(BrindloxE2E, LocalPlayWithoutATerminalSaysSoAndTouchesNothing) {
+  const std::string cmd = "cd '" + dir_.string() + "' && '" + kBinary + "' LOCAL </dev/null";
+  EXPECT_EQ(e2e::RunCaptured(cmd), 1);
+  EXPECT_NE(Read("err.txt").find("local play needs a terminal"), std::string::npos);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"err.txt", "out.txt"}));  // no game file made
 }
 
 TEST_F(BrindloxE2E, LocalPlayLogsOnRefusesANodeInUseAndShowsTheLoadingScreen) {

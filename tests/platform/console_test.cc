@@ -456,6 +456,15 @@ TEST_F(TerminalConsoleTest, ReadLineEchoesAndEdits) {
   EXPECT_FALSE(con_->ReadLine(line, 10));
 }
 
+TEST_F(TerminalConsoleTest, ReadLineOnAUtf8TerminalKeepsOnePcBytePerCharacter) {
+  Start("C.UTF-8");
+  // e-acute and the shade block have PC forms (82, B0); the snowman has none and is dropped.
+  Type("caf\u00e9 \u2591\u2603!\r");
+  std::string line;
+  ASSERT_TRUE(con_->ReadLine(line, 30));
+  EXPECT_EQ(line, "caf\x82 \xb0!");
+}
+
 TEST(TerminalConsolePlain, APipeGetsPlainLines) {
   int in[2], out[2];
   ASSERT_EQ(pipe(in), 0);
