@@ -5,7 +5,6 @@
 
 #include "platform/port_channels.h"
 #include "platform/port_fd.h"
-#include "platform/tty_modes.h"
 
 namespace {
 // The descriptors belong to the host and stay open when the door lets go of them, so the
@@ -19,24 +18,15 @@ class DescriptorPort : public FdPort {
   bool Open() override {
     if (IsOpen()) return true;
     if (in_fd_ < 0 || fcntl(in_fd_, F_GETFL) < 0 || fcntl(out_fd_, F_GETFL) < 0) return false;
-    termios t{};
-    if (isatty(in_fd_) && tcgetattr(in_fd_, &t) == 0) {
-      MakeRawModes(t);
-      slot_ = SetTtyModes(in_fd_, t);
-    }
-    Attach(in_fd_, out_fd_, telnet_);
+    AttachRaw(in_fd_, out_fd_, telnet_);
     return true;
   }
   void Close() override {
-    if (!IsOpen()) return;
-    RestoreTtyModes(slot_);
-    slot_ = -1;
-    Detach();
+    if (IsOpen()) DetachRestore();
   }
  private:
   int in_fd_, out_fd_;
   bool telnet_;
-  int slot_ = -1;
 };
 }  // namespace
 

@@ -5,7 +5,6 @@
 
 #include "platform/port_channels.h"
 #include "platform/port_fd.h"
-#include "platform/tty_modes.h"
 
 namespace {
 class DevicePort : public FdPort {
@@ -19,22 +18,16 @@ class DevicePort : public FdPort {
     int lines = 0;
     // A device without modem lines (a pty, say) has carrier while open and loses it on hang-up.
     modem_ = ioctl(fd_, TIOCMGET, &lines) == 0;
-    termios t{};
-    if (tcgetattr(fd_, &t) == 0) {
-      MakeRawModes(t);  // the speed the BBS set is left alone
+    AttachRaw(fd_, fd_, false, [this](termios& t) {  // the speed the BBS set is left alone
       t.c_cflag |= CRTSCTS;
       t.c_iflag |= IXON | IXOFF;
       if (modem_) t.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
-      slot_ = SetTtyModes(fd_, t);
-    }
-    Attach(fd_, fd_, false);
+    });
     return true;
   }
   void Close() override {
     if (!IsOpen()) return;
-    RestoreTtyModes(slot_);
-    slot_ = -1;
-    Detach();
+    DetachRestore();
     close(fd_);
     fd_ = -1;
   }
@@ -49,7 +42,6 @@ class DevicePort : public FdPort {
   std::string path_;
   int fd_ = -1;
   bool modem_ = false;
-  int slot_ = -1;
 };
 }  // namespace
 

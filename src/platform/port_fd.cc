@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/tty_modes.h"
+
 namespace {
 constexpr size_t kReadChunk = 4096;
 constexpr int kSendWaitMs = 1000;  // how long one wait for room to send lasts before a re-check
@@ -19,6 +21,23 @@ void FdPort::Attach(int in_fd, int out_fd, bool telnet) {
   pos_ = 0;
   in_eof_ = out_dead_ = false;
   open_ = true;
+}
+
+void FdPort::AttachRaw(int in_fd, int out_fd, bool telnet,
+                       const std::function<void(termios&)>& adjust) {
+  termios t{};
+  if (isatty(in_fd) && tcgetattr(in_fd, &t) == 0) {
+    MakeRawModes(t);
+    if (adjust) adjust(t);
+    tty_slot_ = SetTtyModes(in_fd, t);
+  }
+  Attach(in_fd, out_fd, telnet);
+}
+
+void FdPort::DetachRestore() {
+  RestoreTtyModes(tty_slot_);
+  tty_slot_ = -1;
+  Detach();
 }
 
 void FdPort::Detach() {

@@ -1,5 +1,8 @@
 // What the descriptor-based channels share: polled reads, complete writes, carrier from the line.
 #pragma once
+#include <termios.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,11 @@ class FdPort : public Port {
   // Starts using the descriptors (already opened and set up by the channel).
   void Attach(int in_fd, int out_fd, bool telnet);
   void Detach();
+  // The same, with a terminal among the descriptors put into raw mode (no echo, no output
+  // processing; `adjust` may change the modes further) until DetachRestore gives back its own.
+  void AttachRaw(int in_fd, int out_fd, bool telnet,
+                 const std::function<void(termios&)>& adjust = nullptr);
+  void DetachRestore();
   // A channel with modem lines reports the carrier-detect line here.
   virtual bool LineDropped() { return false; }
 
@@ -31,6 +39,7 @@ class FdPort : public Port {
   bool in_eof_ = false;    // end of file, hang-up or a read error: nothing more will come
   bool out_dead_ = false;  // a write failed for good (EPIPE, EIO, reset)
   bool telnet_ = false;
+  int tty_slot_ = -1;      // the saved modes of a terminal taken raw
   TelnetFilter filter_;
   std::string in_;
   size_t pos_ = 0;
