@@ -76,7 +76,7 @@ pid_t StartDoor(int& master) {
   if (pid == 0) {
     close(master);
     std::unique_ptr<Port> port = BenchDoorOnDescriptor(slave);
-    for (;;) DoorInput(0, 0, 15, 0, 0, "", 15, 0, 0, 0, 1);
+    for (;;) DoorInput({.maxLen = 0, .echo = true});
   }
   close(slave);
   return pid;

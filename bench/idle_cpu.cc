@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Port> port = BenchDoorOnDescriptor(slave);
 
   const int64_t cpu0 = BenchCpuUs(), wall0 = BenchNowUs();
-  DoorInput(10, seconds, 15, 0, 0, "", 15, 0, 0, 0, 1);  // nobody types: it times out
+  DoorInput({.maxLen = 10, .timeout = seconds, .echo = true});  // nobody types: it times out
   const int64_t cpu = BenchCpuUs() - cpu0, wall = BenchNowUs() - wall0;
 
   std::printf("idle in DoorInput: %.1f s wall, %.3f ms CPU (%.3f ms per idle minute), result \"%s\"\n",

@@ -31,7 +31,8 @@ bool InTempDir() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 6 || !InTempDir()) return 0;
   const int fg = data[0] % 18, bg = data[1] % 9;
-  const int maxLen = data[2] % 90, autoEnter = data[3] & 1, echo = (data[3] >> 1) & 1;
+  const int maxLen = data[2] % 90;
+  const bool autoEnter = (data[3] & 1) != 0, echo = (data[3] & 2) != 0;
   const bool ansi = data[3] & 4, local = data[3] & 8;
   const size_t split = data[4];
   std::string_view rest(reinterpret_cast<const char*>(data + 5), size - 5);
@@ -61,8 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else
     port.Type(keys, clock.MonotonicMs());
   try {
-    DoorPrint(text, fg, bg, data[3] & 16, 0, data[0] % 26, data[1] % 82, data[2] & 1,
-              data[2] & 2, data[2] % 3, 1);
+    DoorPrint(text, {.fg = fg,
+                     .bg = bg,
+                     .blink = (data[3] & 16) != 0,
+                     .row = data[0] % 26,
+                     .col = data[1] % 82,
+                     .newline = (data[2] & 1) != 0,
+                     .centre = (data[2] & 2) != 0,
+                     .caseMode = static_cast<CaseMode>(data[2] % 3 - 1),
+                     .colourCodes = true});
     if (data[3] & 64) {  // the text as a damaged screen file, the keys as the terminal's answers
       WriteWholeFile("vorn.001", text);
       d.RipDetect = data[3] & 128 ? 1 : 0;
@@ -71,7 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DoorShowRaw("vorn.001", data[2] % 3, data[2] & 4 ? 1 : 0);
     }
     for (int i = 0; i < 8; ++i)
-      DoorInput(maxLen, 5, fg, bg, autoEnter, text.substr(0, 20), fg, bg, 0, 0, echo);
+      DoorInput({.maxLen = maxLen,
+                 .timeout = 5,
+                 .echoFg = fg,
+                 .echoBg = bg,
+                 .autoEnter = autoEnter,
+                 .prompt = text.substr(0, 20),
+                 .promptFg = fg,
+                 .promptBg = bg,
+                 .echo = echo});
     DoorPause();
   } catch (const RuntimeError&) {
   } catch (const SessionEnd&) {

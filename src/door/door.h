@@ -7,15 +7,67 @@
 
 #include "door/door_state.h"
 
+// The sixteen PC text colours; backgrounds use the first eight.
+enum TextColour : int {
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kBrown = 6,
+  kWhite = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kBrightWhite = 15
+};
+
+// How DoorPrint changes the case of its text.
+enum class CaseMode : int { kLower = -1, kAsIs = 0, kUpper = 1 };
+
+// DoorPrint's options, in the order the operation has always taken them. A row or column of 0
+// keeps the tracked cursor's.
+struct PrintOptions {
+  int fg = kBrightWhite;
+  int bg = kBlack;
+  bool blink = false;
+  bool beep = false;  // a bell to the caller after the text
+  int row = 0;
+  int col = 0;
+  bool newline = false;  // one line break after the text
+  bool centre = false;   // centred on the row (texts under 81 columns)
+  CaseMode caseMode = CaseMode::kAsIs;
+  bool colourCodes = false;  // the colour-code characters switch colours
+};
+
+// DoorInput's options, in the order the operation has always taken them. A time-out of 0 waits
+// for ever; a row or column of 0 keeps the tracked cursor's.
+struct InputOptions {
+  int maxLen = 1;
+  int32_t timeout = 0;  // seconds
+  int echoFg = kBrightWhite;
+  int echoBg = kBlack;
+  bool autoEnter = false;        // the input ends by itself once maxLen characters are typed
+  std::string_view prompt = {};  // printed with colour codes on, before the input
+  int promptFg = kBrightWhite;
+  int promptBg = kBlack;
+  int row = 0;
+  int col = 0;
+  bool echo = false;  // the typed characters are shown
+};
+
 // Output and input.
 void DoorColourStrings(int fg, int bg, std::string& fgPiece, std::string& bgPiece);
-void DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
-               int newline, int centre, int caseMode, int colourCodes);
+void DoorPrint(std::string_view text, const PrintOptions& options = {});
 void DoorNewLine(int count);
 void DoorCls(int bg);
 void DoorClearEol(int row, int col, int bg);
-void DoorInput(int maxLen, int32_t timeout, int echoFg, int echoBg, int autoEnter,
-               std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo);
+void DoorInput(const InputOptions& options);
 void DoorPause();
 void DoorPauseOrExit();
 void DoorFlushInput(int which);

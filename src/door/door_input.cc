@@ -17,7 +17,8 @@ constexpr int kMaxWrappedLines = 20;
 
 // The input line being edited: the current screen line in DoorKey plus the lines wrapped off.
 struct InputLine {
-  int maxLen, echoFg, echoBg, autoEnter, echo;
+  int maxLen, echoFg, echoBg;
+  bool autoEnter, echo;
   int startCol;
   bool noNewline;  // a pause asked for no line break after this input
   std::vector<std::string> wrapped;
@@ -35,12 +36,12 @@ void MarkActivity() {
 
 void EchoText(const std::string& text, const InputLine& in) {
   Door().NoCodeParse = 1;  // typed code characters show as themselves
-  DoorPrint(text, in.echoFg, in.echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+  DoorPrint(text, {.fg = in.echoFg, .bg = in.echoBg});
 }
 
 void RubOut(InputLine& in) {
   DoorState& d = Door();
-  if (!d.DoorKey.empty() && in.echo != 1) {
+  if (!d.DoorKey.empty() && !in.echo) {
     d.DoorKey.pop_back();  // typed blind: nothing on the screen to rub out
     return;
   }
@@ -68,7 +69,7 @@ void RubOut(InputLine& in) {
   d.CursorRow = std::max(1, d.CursorRow - 1);
   const int len = static_cast<int>(d.DoorKey.size());
   d.CursorCol = std::min(80, in.wrapped.empty() ? len + in.startCol : len + 1);
-  DoorPrint("", in.echoFg, in.echoBg, 0, 0, d.CursorRow, d.CursorCol, 0, 0, 0, 0);
+  DoorPrint("", {.fg = in.echoFg, .bg = in.echoBg, .row = d.CursorRow, .col = d.CursorCol});
   in.wrappedLength = 0;
   for (const std::string& w : in.wrapped) in.wrappedLength += w.size();
 }
@@ -84,7 +85,8 @@ void WordWrap(InputLine& in) {
   const int restCol = std::max(1, d.CursorCol - static_cast<int>(rest.size()));
   // A plain caller's cursor is moved back over the word by hand; ANSI callers are positioned.
   if (d.AnsiMode != -1) DoorCallerSend(std::string(rest.size(), '\b'));
-  DoorPrint(std::string(rest.size(), ' '), in.echoFg, in.echoBg, 0, 0, 0, restCol, 1, 0, 0, 0);
+  DoorPrint(std::string(rest.size(), ' '),
+            {.fg = in.echoFg, .bg = in.echoBg, .col = restCol, .newline = true});
   if (!rest.empty()) EchoText(rest, in);
   d.DoorKey = rest;
 }
@@ -102,15 +104,15 @@ KeyResult TakeChar(int ch, InputLine& in) {
   }
   if (ch < 32 || ch > 126) return KeyResult::kGoOn;  // control characters and line noise
   MarkActivity();
-  if (in.maxLen > 0 && in.Typed() >= static_cast<size_t>(in.maxLen) && in.autoEnter == 0) {
-    DoorPrint("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+  if (in.maxLen > 0 && in.Typed() >= static_cast<size_t>(in.maxLen) && !in.autoEnter) {
+    DoorPrint("", {.beep = true});
     return KeyResult::kGoOn;
   }
   const std::string s(1, static_cast<char>(ch));
-  if (in.echo == 1) EchoText(s, in);
+  if (in.echo) EchoText(s, in);
   d.DoorKey += s;
   WordWrap(in);
-  if (in.maxLen > 0 && in.autoEnter == 1 && in.Typed() >= static_cast<size_t>(in.maxLen))
+  if (in.maxLen > 0 && in.autoEnter && in.Typed() >= static_cast<size_t>(in.maxLen))
     return KeyResult::kEnd;
   return KeyResult::kGoOn;
 }
@@ -189,8 +191,9 @@ void EndInput(const InputLine& in) {
 
 }  // namespace
 
-void DoorInput(int maxLen, int32_t timeout, int echoFg, int echoBg, int autoEnter,
-               std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo) {
+void DoorInput(const InputOptions& options) {
+  const auto& [maxLen, timeout, echoFg, echoBg, autoEnter, prompt, promptFg, promptBg, row, col,
+               echo] = options;
   DoorState& d = Door();
   if (DoorLocalOn()) d.console->ShowCursor(true);
   // The flag belongs to this input alone: a chat or shell the sysop opens from inside it runs
@@ -202,7 +205,7 @@ void DoorInput(int maxLen, int32_t timeout, int echoFg, int echoBg, int autoEnte
   const int64_t startMs = GetClock().MonotonicMs();
   const int64_t limitMs = std::llabs(static_cast<int64_t>(timeout)) * 1000;
   const int64_t inputDeadline = timeout != 0 ? startMs + limitMs + 1 : 0;
-  DoorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
+  DoorPrint(prompt, {.fg = promptFg, .bg = promptBg, .row = row, .col = col, .colourCodes = true});
   // The first line starts after the prompt, so taking it back lands the cursor there.
   InputLine in{maxLen, echoFg, echoBg, autoEnter, echo, d.CursorCol, noNewline, {}, 0};
   int32_t lastStatusSecond = -1;
@@ -245,13 +248,14 @@ void DoorPause() {
   const int row = d.CursorRow, col = d.CursorCol;
   if (d.AnsiMode == -1) {
     DoorClearEol(23, 1, 0);
-    DoorPrint(" Press <%}ENTER}> to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+    DoorPrint(" Press <%}ENTER}> to Continue ",
+              {.fg = kLightRed, .row = 23, .col = 1, .centre = true, .colourCodes = true});
   } else {
     if (d.CursorRow < 23) DoorNewLine(1);
-    DoorPrint(std::string(27, ' ') + " Press <ENTER> to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    DoorPrint(std::string(27, ' ') + " Press <ENTER> to Continue ");
   }
   d.NoNewlineAfterInput = 1;
-  DoorInput(80, 0, 15, 0, 0, "", 15, 0, 0, 0, 0);
+  DoorInput({.maxLen = 80});
   if (d.AnsiMode == -1) {
     DoorClearEol(23, 1, 0);
     d.CursorRow = row;
@@ -266,14 +270,14 @@ void DoorPauseOrExit() {
   const int row = d.CursorRow, col = d.CursorCol;
   if (row != 23) DoorClearEol(23, 1, 0);
   if (d.AnsiMode == -1) {
-    DoorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+    DoorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+              {.fg = kLightRed, .row = 23, .col = 1, .centre = true, .colourCodes = true});
   } else {
     if (d.CursorRow < 23) DoorNewLine(1);
-    DoorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0, 0, 0,
-              1, 0, 0, 0);
+    DoorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", {.newline = true});
   }
   d.NoNewlineAfterInput = 1;
-  DoorInput(1, 0, 15, 0, 1, "", 15, 0, 0, 0, 0);
+  DoorInput({.autoEnter = true});
   if (d.AnsiMode == -1) {
     DoorClearEol(23, 1, 0);
     d.CursorRow = row;

@@ -159,19 +159,19 @@ DoorRenderings DoorRender(std::string_view text, int fg, int bg, bool blink, boo
   return r;
 }
 
-void DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
-               int newline, int centre, int caseMode, int colourCodes) {
+void DoorPrint(std::string_view text, const PrintOptions& options) {
+  const auto& [fg, bg, blink, beep, row, col, newline, centre, caseMode, colourCodes] = options;
   DoorState& d = Door();
   if (row != 0) d.CursorRow = row;
   if (col != 0) d.CursorCol = col;
   std::string t(text);
-  if (caseMode == 1)
+  if (caseMode == CaseMode::kUpper)
     for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  else if (caseMode == -1)
+  else if (caseMode == CaseMode::kLower)
     for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  DoorRenderings r = DoorRender(t, fg, bg, blink != 0, colourCodes != 0 && d.NoCodeParse == 0);
+  DoorRenderings r = DoorRender(t, fg, bg, blink, colourCodes && d.NoCodeParse == 0);
   ClampCursor();
-  if (centre == 1 && r.plain.size() < 81) {
+  if (centre && r.plain.size() < 81) {
     const int gap = 80 - static_cast<int>(r.plain.size());
     d.CursorCol = gap > 1 ? gap / 2 : 1;
   }
@@ -187,9 +187,9 @@ void DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int r
     d.console->SetCursor(d.CursorRow, d.CursorCol);
     DoorLocalWrite(out);
   }
-  if (DoorCallerOn()) DoorCallerSend(beep != 0 ? out + "\a" : out);
+  if (DoorCallerOn()) DoorCallerSend(beep ? out + "\a" : out);
   d.CursorCol = std::min(80, d.CursorCol + static_cast<int>(r.plain.size()));
-  if (newline != 0) DoorNewLine(1);
+  if (newline) DoorNewLine(1);
   DoorLocalPlainColour();
   d.NoCodeParse = 0;
 }
@@ -241,10 +241,10 @@ void DoorClearEol(int row, int col, int bg) {
     DoorLocalWrite(erase);
   }
   if (DoorCallerOn()) {
-    DoorPrint("", 15, 0, 0, 0, row, col, 0, 0, 0, 0);
+    DoorPrint("", {.row = row, .col = col});
     // A plain caller's terminal takes no escape sequences: it gets none.
     if (d.AnsiMode == -1) DoorCallerSend(erase);
   }
-  DoorPrint("", 15, 0, 0, 0, d.CursorRow, d.CursorCol, 0, 0, 0, 0);
+  DoorPrint("", {.row = d.CursorRow, .col = d.CursorCol});
   if (DoorLocalOn()) d.console->SetCursor(d.CursorRow, d.CursorCol);
 }

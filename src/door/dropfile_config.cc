@@ -53,7 +53,7 @@ std::string ConfigName(std::string_view command_line) {
   DoorCls(0);
   DropBell();
   DoorDrawErrorBanner();
-  DoorPrint("No Configuration file has been specified!", 7, 0, 0, 0, 20, 20, 0, 0, 0, 0);
+  DoorPrint("No Configuration file has been specified!", {.fg = kWhite, .row = 20, .col = 20});
   DoorDelay(3);
   DropEnd();
 }
@@ -61,12 +61,12 @@ std::string ConfigName(std::string_view command_line) {
 [[noreturn]] void UnknownKind() {
   DropBell();
   DoorNewLine(1);
-  DoorPrint("Configuration error!  You must specify the path to one of the following:", 7, 0,
-            0, 0, 0, 0, 1, 0, 0, 0);
-  DoorPrint("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", 7, 0, 0, 0, 0, 0,
-            1, 0, 0, 0);
-  DoorPrint("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 7, 0, 0, 0, 0, 0, 1, 0,
-            0, 0);
+  DoorPrint("Configuration error!  You must specify the path to one of the following:",
+            {.fg = kWhite, .newline = true});
+  DoorPrint("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+            {.fg = kWhite, .newline = true});
+  DoorPrint("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.",
+            {.fg = kWhite, .newline = true});
   // With the caller on standard input/output the local screen is seen by nobody: whoever
   // started the door is told as well.
   if (!Door().SysopConsole)

@@ -11,7 +11,7 @@ std::string ResolveDropPath(std::string_view path) { return ResolvePath(path, fa
 
 void DropBell() {
   DoorState& d = Door();
-  DoorPrint("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+  DoorPrint("", {.beep = true});
   if (d.console && d.SysopConsole && d.LocalDisplay == -1) d.console->Write("\a");
 }
 
@@ -30,7 +30,7 @@ std::string ReadDropText(int location) {
   if (!text) {
     DoorCls(0);
     DropBell();
-    DoorPrint("Error reading System File!!", 12, 0, 0, 0, 19, 20, 0, 0, 0, 0);
+    DoorPrint("Error reading System File!!", {.fg = kLightRed, .row = 19, .col = 20});
     DoorDelay(3);
     DoorErrorTrap(53, location);
   }

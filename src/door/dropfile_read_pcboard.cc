@@ -28,7 +28,7 @@ std::string RawText(std::string_view rec, size_t off, size_t width) {
 
 [[noreturn]] void PcboardSysUnreadable() {
   DropBell();
-  DoorPrint("Error reading PCBOARD.SYS", 7, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  DoorPrint("Error reading PCBOARD.SYS", {.fg = kWhite, .newline = true});
   DoorDelay(4);
   DropEnd();
 }

@@ -36,7 +36,7 @@ std::optional<std::string> ReadScreenFile(std::string_view fileName) {
 
 void FileNotFound() {
   DoorNewLine(1);
-  DoorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  DoorPrint("File not found!", {.fg = kLightRed, .beep = true, .newline = true, .centre = true});
   DoorDelay(2);
 }
 
@@ -139,7 +139,7 @@ void DoorShowFile(std::string_view fileName, int pauseAfter, int mode) {
   if (mode == 1)
     DoorCls(0);
   else
-    DoorPrint("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    DoorPrint("", {.row = 1, .col = 1});
   const std::vector<std::string> lines = SplitLines(*text);
   if (IsPositionedAnsi(lines))
     ShowPositioned(lines);

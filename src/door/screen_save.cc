@@ -7,14 +7,17 @@
 namespace {
 
 struct Colours {
-  int fg = 7, bg = 0, blink = 0;
+  int fg = 7, bg = 0;
+  bool blink = false;
   bool operator==(const Colours&) const = default;
 };
 
-Colours FromAttr(uint8_t attr) { return Colours{attr & 0x0F, (attr >> 4) & 0x07, (attr >> 7) & 1}; }
+Colours FromAttr(uint8_t attr) {
+  return Colours{attr & 0x0F, (attr >> 4) & 0x07, (attr >> 7) != 0};
+}
 
 void PrintRun(const std::string& text, const Colours& c) {
-  if (!text.empty()) DoorPrint(text, c.fg, c.bg, c.blink, 0, 0, 0, 0, 0, 0, 0);
+  if (!text.empty()) DoorPrint(text, {.fg = c.fg, .bg = c.bg, .blink = c.blink});
 }
 
 }  // namespace
@@ -34,7 +37,7 @@ void DoorRepaintScreen(const uint16_t* buffer) {
   // Runs of equal colours go out together; a cell whose colours differ from the one before
   // first flushes the run in the old colours, then goes out alone in its own.
   Colours previous = FromAttr(static_cast<uint8_t>(buffer[0] >> 8));
-  previous.blink = 0;
+  previous.blink = false;
   std::string run;
   for (int row = 1; row <= 23; ++row) {
     for (int col = 1; col <= 80; ++col) {

@@ -151,7 +151,8 @@ void OpenCallerPort(DoorState& d) {
     d.FossilResult = opened ? kFossilAnswer : 0;
     if (!opened) {
       DoorCls(0);
-      DoorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 0, 0, 1, 0, 0);
+      DoorPrint("Fossil driver not initialized!",
+                {.fg = kLightRed, .blink = true, .row = 10, .centre = true});
       DoorDelay(5);
     }
     return;
@@ -167,7 +168,7 @@ void LocalBell() {
 
 // The caller gets the bell through DoorPrint's bell flag, the local screen its own.
 void Bell() {
-  DoorPrint("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+  DoorPrint("", {.beep = true});
   LocalBell();
 }
 
@@ -195,20 +196,20 @@ void Farewell() {
   DoorNewLine(1);
   const std::string thanks = "Thank you for using ^" + d.ProgramName + "^";
   if (ansi) {
-    DoorPrint(thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+    DoorPrint(thanks, {.fg = kYellow, .newline = true, .centre = true, .colourCodes = true});
   } else {
     const int n = FarewellIndent("Thank you for using " + d.ProgramName);
-    DoorPrint(std::string(n, ' ') + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
+    DoorPrint(std::string(n, ' ') + thanks, {.fg = kYellow, .newline = true, .colourCodes = true});
   }
   DoorNewLine(1);
   const std::string wait = "Please wait while |" + Trim(d.BbsName) + "| reloads.";
   if (ansi) {
-    DoorPrint(wait, 11, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+    DoorPrint(wait, {.fg = kLightCyan, .newline = true, .centre = true, .colourCodes = true});
   } else {
     const int n = FarewellIndent("Please wait while " + d.BbsName + " RELOADS.");
-    DoorPrint(std::string(n, ' ') + wait, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    DoorPrint(std::string(n, ' ') + wait, {.fg = kLightCyan, .colourCodes = true});
   }
-  DoorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  DoorPrint(" ", {.newline = true});
 }
 
 void WriteBack() {
@@ -218,7 +219,7 @@ void WriteBack() {
   Bell();
   DoorCls(0);
   DoorDrawErrorBanner();
-  DoorPrint("Error writing System File!!", 15, 0, 0, 0, 20, 20, 0, 0, 0, 0);
+  DoorPrint("Error writing System File!!", {.row = 20, .col = 20});
   DoorDelay(4);
 }
 
@@ -242,8 +243,8 @@ void ShowError(int number, int location) {
   DoorCls(0);
   Bell();
   DoorDrawErrorBanner();
-  DoorPrint(DoorErrorText(number), 12, 0, 1, 0, 20, 20, 0, 0, 0, 0);
-  DoorPrint("  Aborting.......", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  DoorPrint(DoorErrorText(number), {.fg = kLightRed, .blink = true, .row = 20, .col = 20});
+  DoorPrint("  Aborting.......");
   DoorDelay(2);
 }
 
@@ -275,7 +276,8 @@ void DoorDrawErrorBanner() {
     }
     if (!ansi) {
       // A plain caller has no cursor positioning: the rows go out as lines of text.
-      DoorPrint(std::string(19, ' ') + line, 15, 4, 1, 0, 8 + r, 1, 1, 0, 0, 0);
+      DoorPrint(std::string(19, ' ') + line,
+                {.bg = kRed, .blink = true, .row = 8 + r, .col = 1, .newline = true});
       continue;
     }
     // Only the set dots are written, run by run, in blinking bright white on red (207).
@@ -286,8 +288,8 @@ void DoorDrawErrorBanner() {
       }
       size_t end = line.find(' ', c);
       if (end == std::string::npos) end = line.size();
-      DoorPrint(line.substr(c, end - c), 15, 4, 1, 0, 8 + r, 20 + static_cast<int>(c), 0, 0, 0,
-                0);
+      DoorPrint(line.substr(c, end - c),
+                {.bg = kRed, .blink = true, .row = 8 + r, .col = 20 + static_cast<int>(c)});
       c = end;
     }
   }
@@ -381,13 +383,15 @@ void DoorTimeCheck(int32_t& lastActivity) {
 
   if (idle > d.KeyboardTimeout) {
     DoorNewLine(2);
-    DoorPrint(MinutesText(d.KeyboardTimeout), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    DoorPrint(MinutesText(d.KeyboardTimeout),
+              {.fg = kLightRed, .beep = true, .newline = true, .centre = true});
     DoorDelay(3);
     DoorExit("Y");
   }
   if (d.TimeLeft < 2) {
     DoorNewLine(1);
-    DoorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    DoorPrint("Sorry, but your time has expired!",
+              {.fg = kLightRed, .beep = true, .newline = true, .centre = true});
     DoorExit("Y");
   }
   if (d.console && d.SysopConsole && d.LocalDisplay == -1)
@@ -410,8 +414,8 @@ void DoorCarrierLost() {
     const int localOnly = d.LocalOnly;
     d.LocalOnly = 1;
     DoorCls(0);
-    DoorPrint("Carrier lost ...", 12, 0, 0, 0, 10, 20, 0, 0, 0, 0);
-    DoorPrint(" Loading " + d.BbsName, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    DoorPrint("Carrier lost ...", {.fg = kLightRed, .row = 10, .col = 20});
+    DoorPrint(" Loading " + d.BbsName, {.fg = kLightCyan});
     d.LocalOnly = localOnly;
   }
   DoorExit("N");
@@ -426,7 +430,7 @@ void DoorExit(std::string_view mode) {
   if (d.LocalSession) {
     if (!nested) {
       DoorNewLine(1);
-      DoorPrint("Returning you to DOS", 7, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+      DoorPrint("Returning you to DOS", {.fg = kWhite, .newline = true});
     }
   } else {
     if (!nested && Upper(mode) == "Y") Farewell();

@@ -24,20 +24,24 @@ void DoorChat() {
   // The times shown come from the wall clock, the minutes given back from the monotonic one.
   const WallTime start = GetClock().Now();
   const int64_t startMs = GetClock().MonotonicMs();
-  DoorPrint("Sysop CHAT active at " + DoorClockText(start), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  DoorPrint("Sysop CHAT active at " + DoorClockText(start), {.newline = true});
   d.ChatActive = 1;
   d.CursorRow = 3;
   d.CursorCol = 1;
 
   d.DoorKey.clear();
   while (d.DoorKey != d.Esc) {
-    DoorInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    DoorInput({.maxLen = 0,
+               .echoFg = kLightGreen,
+               .autoEnter = true,
+               .promptFg = kLightCyan,
+               .echo = true});
     if (d.console && d.LocalDisplay == -1) d.console->SetCursor(d.CursorRow, d.CursorCol);
   }
 
   d.DoorKey.clear();
   DoorNewLine(2);
-  DoorPrint("Sysop CHAT ended at " + DoorClockText(GetClock().Now()), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  DoorPrint("Sysop CHAT ended at " + DoorClockText(GetClock().Now()), {.newline = true});
   d.TimeAdjust -= DoorChatMinutes(start.second, startMs, GetClock().MonotonicMs());
   DoorStatusLine();
   d.ChatActive = 0;
@@ -49,6 +53,6 @@ void DoorChat() {
   }
   DoorPause();
   DoorRepaintScreen(screen);
-  DoorPrint("", 15, 0, 0, 0, savedRow, savedCol, 0, 0, 0, 0);
+  DoorPrint("", {.row = savedRow, .col = savedCol});
   d.DoorKey = savedKey;
 }

@@ -76,7 +76,7 @@ void DoorShell() {
   const std::string savedKey = d.DoorKey;
 
   DoorNewLine(1);
-  DoorPrint("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  DoorPrint("Sysop has exited to DOS ...", {.fg = kLightRed, .newline = true});
   DoorNewLine(1);
 
   std::string failure;
@@ -101,9 +101,9 @@ void DoorShell() {
     d.console->Write("\x1b[12;1H\x1b[1;31;40m" + text.substr(0, 79) + "\x1b[0m");
   }
   DoorNewLine(2);
-  DoorPrint("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  DoorPrint("I'm back. Thanks for waiting!", {.fg = kLightCyan, .newline = true, .centre = true});
   DoorPause();
   DoorRepaintScreen(screen);
-  DoorPrint("", 15, 0, 0, 0, savedRow, savedCol, 0, 0, 0, 0);
+  DoorPrint("", {.row = savedRow, .col = savedCol});
   d.DoorKey = savedKey;
 }

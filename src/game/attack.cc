@@ -21,13 +21,14 @@ void DrawScreen() {
   v.OwnBonus = BookBonuses{bargain, charisma, kismet, pilfer, scrounge, weapon};
   DoorCls(0);
   DoorShowFile(Door().ColourMode == -1 ? "vorn.013" : "vorna.013", 0, 1);
-  DoorPrint(std::to_string(v.Own.AttacksLeft), 14, 4, 0, 0, 13, 39, 0, 0, 0, 0);
+  DoorPrint(std::to_string(v.Own.AttacksLeft), {.fg = kYellow, .bg = kRed, .row = 13, .col = 39});
 }
 
 void ShortReturn() {
   for (int row = 15; row <= 22; ++row) DoorClearEol(row, 1, 0);
-  DoorPrint("   ", 14, 4, 0, 0, 13, 39, 0, 0, 0, 0);
-  DoorPrint(std::to_string(Visit().Own.AttacksLeft), 14, 4, 0, 0, 13, 39, 0, 0, 0, 0);
+  DoorPrint("   ", {.fg = kYellow, .bg = kRed, .row = 13, .col = 39});
+  DoorPrint(std::to_string(Visit().Own.AttacksLeft),
+            {.fg = kYellow, .bg = kRed, .row = 13, .col = 39});
 }
 
 void After(AttackNext next) {
@@ -60,7 +61,12 @@ void KeyLoop() {
   AttackVisit& v = Visit();
   for (;;) {
     v.Location = kAttackLocation;
-    DoorInput(1, 240, 0, 0, 1, "", 0, 0, 22, 1, 0);
+    DoorInput({.timeout = 240,
+               .echoFg = kBlack,
+               .autoEnter = true,
+               .promptFg = kBlack,
+               .row = 22,
+               .col = 1});
     LeaveIfLost();
     std::string key = Upper(Door().DoorKey);
     if (key == "M") {
@@ -108,11 +114,11 @@ std::string NoteText(std::string_view what) {
   return AliasOf(Visit().Own) + std::string(what) + " on " + TodayText();
 }
 
-void Centre(std::string_view text, int row, int codes) {
-  DoorPrint(text, 15, 0, 0, 0, row, 1, 0, 1, 0, codes);
+void Centre(std::string_view text, int row, bool codes) {
+  DoorPrint(text, {.row = row, .col = 1, .centre = true, .colourCodes = codes});
 }
-void PrintAt(std::string_view text, int row, int col, int codes) {
-  DoorPrint(text, 15, 0, 0, 0, row, col, 0, 0, 0, codes);
+void PrintAt(std::string_view text, int row, int col, bool codes) {
+  DoorPrint(text, {.row = row, .col = col, .colourCodes = codes});
 }
 
 void Pause() {

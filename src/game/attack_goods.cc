@@ -34,12 +34,12 @@ std::string ItemLine(const PlayerRecord& r, int slot, bool stealing) {
 
 void ItemList(const PlayerRecord& r, bool stealing) {
   DoorCls(0);
-  DoorPrint("       Item Name                    Condition           Value (est)", 12, 0, 0, 0,
-            1, 1, 0, 0, 0, 0);
-  DoorPrint("    -------------------------------------------------------------------", 12, 0, 0, 0,
-            2, 1, 0, 0, 0, 0);
+  DoorPrint("       Item Name                    Condition           Value (est)",
+            {.fg = kLightRed, .row = 1, .col = 1});
+  DoorPrint("    -------------------------------------------------------------------",
+            {.fg = kLightRed, .row = 2, .col = 1});
   for (int slot = 1; slot <= 30; ++slot) {
-    DoorPrint(ItemLine(r, slot, stealing), 14, 0, 0, 0, (slot - 1) % 15 + 4, 1, 0, 0, 0, 0);
+    DoorPrint(ItemLine(r, slot, stealing), {.fg = kYellow, .row = (slot - 1) % 15 + 4, .col = 1});
     if (slot == 15) {
       DoorPauseOrExit();
       LeaveIfLost();
@@ -57,7 +57,7 @@ int ChooseItem(const PlayerRecord& r, bool stealing) {
                                 : "What Item to Trade [`#`-`##`] or [`V`]iew? ";
   for (;;) {
     DoorClearEol(21, 1, 0);
-    DoorInput(2, 240, 15, 0, 0, prompt, 15, 0, 21, 20, 1);
+    DoorInput({.maxLen = 2, .timeout = 240, .prompt = prompt, .row = 21, .col = 20, .echo = true});
     LeaveIfLost();
     if (Upper(Door().DoorKey) == "V") {
       ItemList(r, stealing);

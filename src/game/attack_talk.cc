@@ -64,19 +64,25 @@ AttackNext Blackball() {
     DoorShowRaw("vorna.014", 0, 1);
   }
   for (int s = 1; s <= 20; ++s) {
-    int blink = t.BadBargains[s] == v.LockOutAfter - 1 ? 1 : 0;
-    DoorPrint(std::to_string(t.BadBargains[s]), 11, 4, blink, 0, s + 1, 26, 0, 0, 0, 0);
+    const bool blink = t.BadBargains[s] == v.LockOutAfter - 1;
+    DoorPrint(std::to_string(t.BadBargains[s]),
+              {.fg = kLightCyan, .bg = kRed, .blink = blink, .row = s + 1, .col = 26});
   }
   for (int s = 1; s <= 20; ++s) {
     if (t.BadBargains[s] >= v.LockOutAfter) {
-      DoorPrint("CLOSED!                 ", 8, 4, 0, 0, s + 1, 6, 0, 0, 0, 0);
+      DoorPrint("CLOSED!                 ", {.fg = kDarkGrey, .bg = kRed, .row = s + 1, .col = 6});
     }
   }
-  DoorPrint("Pick the store number you wish to coerce", 14, 0, 0, 0, 2, 35, 0, 0, 0, 0);
-  DoorPrint("against " + AliasOf(t), 14, 0, 0, 0, 3, 35, 0, 0, 0, 0);
+  DoorPrint("Pick the store number you wish to coerce", {.fg = kYellow, .row = 2, .col = 35});
+  DoorPrint("against " + AliasOf(t), {.fg = kYellow, .row = 3, .col = 35});
   int store = 0;
   for (;;) {
-    DoorInput(2, 240, 15, 0, 0, "Which store [`#`-`##`]? ", 15, 0, 5, 35, 1);
+    DoorInput({.maxLen = 2,
+               .timeout = 240,
+               .prompt = "Which store [`#`-`##`]? ",
+               .row = 5,
+               .col = 35,
+               .echo = true});
     LeaveIfLost();
     double n = Val(Door().DoorKey);
     if (n >= 1 && n <= 20) {

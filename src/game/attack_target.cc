@@ -15,7 +15,7 @@ void ListPlayers() {
   int row = 0;
   for (int64_t n = 1; n <= count; ++n) {
     PlayerRecord r = f.Read(n);
-    DoorPrint(r.Alias, 15, 0, 0, 0, ++row, 1, 0, 1, 0, 0);
+    DoorPrint(r.Alias, {.row = ++row, .col = 1, .centre = true});
     if (row == 20) {
       DoorPauseOrExit();
       LeaveIfLost();
@@ -31,8 +31,13 @@ void ListPlayers() {
 bool IsThisTheOne(const PlayerRecord& r) {
   for (;;) {
     DoorClearEol(16, 1, 0);
-    DoorInput(1, 240, 0, 0, 1, "Is {" + AliasOf(r) + "{ who you want? [`Y`] or [`N`]", 7, 0, 16,
-              5, 0);
+    DoorInput({.timeout = 240,
+               .echoFg = kBlack,
+               .autoEnter = true,
+               .prompt = "Is {" + AliasOf(r) + "{ who you want? [`Y`] or [`N`]",
+               .promptFg = kWhite,
+               .row = 16,
+               .col = 5});
     LeaveIfLost();
     std::string key = Upper(Door().DoorKey);
     if (key == "Y") return true;
@@ -45,8 +50,13 @@ bool IsThisTheOne(const PlayerRecord& r) {
 bool SelectTarget(AttackNext& next) {
   AttackVisit& v = Visit();
   DoorClearEol(15, 1, 0);
-  DoorInput(20, 240, 15, 0, 0, "Player `NAME`, partial name, [`L`]ist Players, or [`Q`]uit: ", 7,
-            0, 15, 5, 1);
+  DoorInput({.maxLen = 20,
+             .timeout = 240,
+             .prompt = "Player `NAME`, partial name, [`L`]ist Players, or [`Q`]uit: ",
+             .promptFg = kWhite,
+             .row = 15,
+             .col = 5,
+             .echo = true});
   LeaveIfLost();
   std::string typed = Door().DoorKey;
   if (Upper(typed) == "Q") {
@@ -76,7 +86,7 @@ bool SelectTarget(AttackNext& next) {
     return true;
   }
   DoorClearEol(16, 1, 0);
-  DoorPrint("No player found by that name!", 15, 0, 0, 0, 16, 5, 0, 0, 0, 1);
+  DoorPrint("No player found by that name!", {.row = 16, .col = 5, .colourCodes = true});
   Pause();
   next = AttackNext::kShortReturn;
   return false;

@@ -52,9 +52,9 @@ void LineToTarget(std::string_view line);
 // "<own alias> <what> on <date>".
 std::string NoteText(std::string_view what);
 
-// White on black, centred on `row`; `codes` 1 interprets colour codes.
-void Centre(std::string_view text, int row, int codes);
-void PrintAt(std::string_view text, int row, int col, int codes);
+// White on black, centred on `row`; `codes` interprets colour codes.
+void Centre(std::string_view text, int row, bool codes);
+void PrintAt(std::string_view text, int row, int col, bool codes);
 // DoorPause; "-1" leaves.
 void Pause();
 // "-1" in DoorKey: Node "999", the own record written, files closed, DoorExit("N").

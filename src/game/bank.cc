@@ -13,7 +13,7 @@ namespace {
 std::string BankScreenName() { return Door().ColourMode == -1 ? "vorn.017" : "vorna.017"; }
 
 void PrintValue(int row, const std::string& text) {
-  DoorPrint(text, 15, 4, 0, 0, row, 41, 0, 0, 0, 1);
+  DoorPrint(text, {.bg = kRed, .row = row, .col = 41, .colourCodes = true});
 }
 
 void ReprintBankedAndToday(double banked) {
@@ -26,7 +26,7 @@ void ReprintBankedAndToday(double banked) {
 
 // The amount typed at row 17; a lost caller ends the session here.
 double AskAmount(const char* prompt) {
-  DoorInput(4, 240, 15, 0, 0, prompt, 15, 0, 17, 23, 1);
+  DoorInput({.maxLen = 4, .timeout = 240, .prompt = prompt, .row = 17, .col = 23, .echo = true});
   if (CallerLost()) LostCaller();
   return Val(Door().DoorKey);
 }
@@ -60,7 +60,7 @@ void Deposit(double& banked) {
 }  // namespace
 
 void Row22Message(const std::string& text) {
-  DoorPrint(text, 15, 0, 0, 0, 22, 1, 0, 1, 0, 1);
+  DoorPrint(text, {.row = 22, .col = 1, .centre = true, .colourCodes = true});
   DoorDelay(1);
   DoorClearEol(22, 1, 0);
 }

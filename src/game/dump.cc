@@ -9,7 +9,9 @@
 
 namespace {
 
-void Centred22(const std::string& text) { DoorPrint(text, 15, 0, 0, 0, 22, 1, 0, 1, 0, 1); }
+void Centred22(const std::string& text) {
+  DoorPrint(text, {.row = 22, .col = 1, .centre = true, .colourCodes = true});
+}
 
 // Books and cursed books are kept, and so are empty slots.
 bool Dumped(const PlayerRecord& p, int slot) {
@@ -34,14 +36,14 @@ MenuNext DumpItems() {
     if (half < 1) half = 1;
     p.Cash = Currency::FromDouble(Int(p.Cash.ToDouble() + half));
     EmptySlot(p, slot);
-    DoorPrint(FormatMoney(p.Cash), 14, 4, 0, 0, 5, 48, 0, 0, 0, 0);
+    DoorPrint(FormatMoney(p.Cash), {.fg = kYellow, .bg = kRed, .row = 5, .col = 48});
   }
   DoorClearEol(22, 1, 0);
   WritePlayer();
   g.ItemsHeld = ItemCount(p);
   Centred22("It is Done!");
-  DoorPrint("        ", 14, 4, 0, 0, 17, 48, 0, 0, 0, 0);
-  DoorPrint(FieldNum(g.ItemsHeld) + " of 30", 14, 4, 0, 0, 17, 48, 0, 0, 0, 0);
+  DoorPrint("        ", {.fg = kYellow, .bg = kRed, .row = 17, .col = 48});
+  DoorPrint(FieldNum(g.ItemsHeld) + " of 30", {.fg = kYellow, .bg = kRed, .row = 17, .col = 48});
   DoorPause();
   if (CallerLost()) LostCaller();
   DoorClearEol(22, 1, 0);

@@ -45,16 +45,17 @@ void Write(EquipState& s) { Players().Write(s.record, s.player); }
 void DrawValues(const EquipState& s) {
   for (const Kind& k : kKinds) {
     const double level = TallyValue(s.player, k.tally);
-    DoorPrint("LEVEL " + Trim(s.player.Tally[static_cast<size_t>(k.tally)]), 14, 4, 0, 0, k.row,
-              34, 0, 0, 0, 0);
-    DoorPrint(level >= kTopLevel ? "MAXED!" : FormatMoney(EquipPrice(k.tally, level)), 14, 4, 0, 0,
-              k.row, 50, 0, 0, 0, 0);
+    DoorPrint("LEVEL " + Trim(s.player.Tally[static_cast<size_t>(k.tally)]),
+              {.fg = kYellow, .bg = kRed, .row = k.row, .col = 34});
+    DoorPrint(level >= kTopLevel ? "MAXED!" : FormatMoney(EquipPrice(k.tally, level)),
+              {.fg = kYellow, .bg = kRed, .row = k.row, .col = 50});
   }
-  DoorPrint("^Cash Left^: " + FormatMoney(s.player.Cash), 15, 0, 0, 0, 15, 30, 0, 0, 0, 1);
+  DoorPrint("^Cash Left^: " + FormatMoney(s.player.Cash),
+            {.row = 15, .col = 30, .colourCodes = true});
 }
 
 void Refusal(const char* text) {
-  DoorPrint(text, 15, 0, 0, 0, 22, 1, 0, 1, 0, 1);
+  DoorPrint(text, {.row = 22, .col = 1, .centre = true, .colourCodes = true});
   DoorDelay(2);
   DoorClearEol(22, 1, 0);
 }
@@ -70,7 +71,7 @@ void Buy(EquipState& s, const Kind& k) {
   Write(s);
   DoorClearEol(15, 30, 0);
   for (const Kind& other : kKinds) {
-    DoorPrint(std::string(33, ' '), 14, 4, 0, 0, other.row, 31, 0, 0, 0, 0);
+    DoorPrint(std::string(33, ' '), {.fg = kYellow, .bg = kRed, .row = other.row, .col = 31});
   }
   DrawValues(s);
 }
@@ -89,7 +90,12 @@ void Run(EquipState& s) {
   DoorShowFile(Door().ColourMode == -1 ? "vorn.015" : "vorna.015", 0, 1);
   DrawValues(s);
   for (;;) {
-    DoorInput(1, 240, 0, 0, 1, "", 0, 0, 22, 1, 0);
+    DoorInput({.timeout = 240,
+               .echoFg = kBlack,
+               .autoEnter = true,
+               .promptFg = kBlack,
+               .row = 22,
+               .col = 1});
     if (Door().DoorKey == "-1") LeaveOnTimeOut(s);
     const std::string key = Upper(Door().DoorKey);
     if (key == "M") {

@@ -33,17 +33,19 @@ void DrawPanel(const ExchangeState& s, bool blankFirst) {
   const std::string rows[] = {FormatMoney(s.player.Cash), FormatMoney(value), FormatMoney(worth),
                               FormatShares(held)};
   for (int i = 0; i < 4; ++i) {
-    if (blankFirst) DoorPrint(std::string(19, ' '), 14, 4, 0, 0, 7 + i, 39, 0, 0, 0, 0);
-    DoorPrint(rows[i], 14, 4, 0, 0, 7 + i, 39, 0, 0, 0, 0);
+    if (blankFirst)
+      DoorPrint(std::string(19, ' '), {.fg = kYellow, .bg = kRed, .row = 7 + i, .col = 39});
+    DoorPrint(rows[i], {.fg = kYellow, .bg = kRed, .row = 7 + i, .col = 39});
   }
 }
 
 void DrawScreen(const ExchangeState& s) {
   DoorCls(0);
   DoorShowFile(Door().ColourMode == -1 ? "vorn.021" : "vorna.021", 0, 1);
-  DoorPrint("Maximum Shares: `" + FormatShares(s.maxShares.ToDouble()) + "`", 15, 0, 0, 0, 3, 1, 0,
-            1, 0, 1);
-  DoorPrint("Current Buy/Sell Price: " + FormatMoney(s.price), 15, 0, 0, 0, 4, 1, 0, 1, 0, 0);
+  DoorPrint("Maximum Shares: `" + FormatShares(s.maxShares.ToDouble()) + "`",
+            {.row = 3, .col = 1, .centre = true, .colourCodes = true});
+  DoorPrint("Current Buy/Sell Price: " + FormatMoney(s.price),
+            {.row = 4, .col = 1, .centre = true});
   DrawPanel(s, false);
 }
 
@@ -57,7 +59,7 @@ void DrawScreen(const ExchangeState& s) {
 // The quantity typed at row 20, taken in whole shares: a fraction would be paid for (or paid out)
 // in full while the holding keeps only whole shares.
 double AskQuantity(ExchangeState& s, const std::string& prompt) {
-  DoorInput(9, 240, 15, 0, 0, prompt, 15, 0, 20, 20, 1);
+  DoorInput({.maxLen = 9, .timeout = 240, .prompt = prompt, .row = 20, .col = 20, .echo = true});
   if (Door().DoorKey == "-1") LeaveOnTimeOut(s);
   return Int(Val(Door().DoorKey));
 }
@@ -96,7 +98,12 @@ void Run(ExchangeState& s) {
   DrawScreen(s);
   for (;;) {
     for (int row = 20; row <= 22; ++row) DoorClearEol(row, 1, 0);
-    DoorInput(1, 240, 0, 0, 1, "", 0, 0, 22, 1, 0);
+    DoorInput({.timeout = 240,
+               .echoFg = kBlack,
+               .autoEnter = true,
+               .promptFg = kBlack,
+               .row = 22,
+               .col = 1});
     if (Door().DoorKey == "-1") LeaveOnTimeOut(s);
     const std::string key = Upper(Door().DoorKey);
     if (key == "B") {

@@ -33,7 +33,8 @@ bool MaintenanceIfDue(const std::string& monthlyReset) {
   if (Upper(monthlyReset) != "Y") return true;
   int m = static_cast<int>(Val(today.substr(0, 2)));
   if (NewMonthBegun(m, score.LastMonth)) {
-    DoorPrint(" New Month.....%{Resetting{ Door ", 15, 1, 0, 0, 7, 1, 0, 1, 0, 1);
+    DoorPrint(" New Month.....%{Resetting{ Door ",
+              {.bg = kBlue, .row = 7, .col = 1, .centre = true, .colourCodes = true});
     command = "MONTH";
     EXTRA(command, m);
   }

@@ -98,8 +98,8 @@ void ExtraMaint() {
   try {
     GameLock lock(LockId::kMaintenance);
     Randomize();
-    DoorPrint(" LUCKY YOU! Running Maintenance.....%{Please Wait{ ", 15, 1, 0, 0, 5, 1, 0, 1, 0,
-              1);
+    DoorPrint(" LUCKY YOU! Running Maintenance.....%{Please Wait{ ",
+              {.bg = kBlue, .row = 5, .col = 1, .centre = true, .colourCodes = true});
     ReadScoreFile();                                    // 2: a missing score file stops here
     ResetTodayFile();                                   // 3
     WriteRandomStoreRates();                            // 4

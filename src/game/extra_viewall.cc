@@ -21,8 +21,8 @@ std::string Fit(std::string_view text, size_t width) {
 
 void Header() {
   DoorCls(0);
-  DoorPrint("    PLAYER NAME            CASH                         LAST PLAYED           ", 15, 1,
-            0, 0, 1, 1, 0, 0, 0, 0);
+  DoorPrint("    PLAYER NAME            CASH                         LAST PLAYED           ",
+            {.bg = kBlue, .row = 1, .col = 1});
 }
 
 [[noreturn]] void ListLost(PlayerFile& file, int64_t record, PlayerRecord& own) {
@@ -52,7 +52,7 @@ void ViewAll(int64_t record) {
     ++line;
     const double worth = Int(price.ToDouble() * TallyValue(other, 3) + other.Cash.ToDouble());
     DoorPrint("`" + Fit(other.Alias, 20) + "`  " + Fit(FormatMoney(worth), 30) + other.LastPlayed,
-              15, 0, 0, 0, line + 1, 5, 0, 0, 0, 1);
+              {.row = line + 1, .col = 5, .colourCodes = true});
   }
   DoorPause();
   if (Door().DoorKey == "-1") ListLost(file, record, own);

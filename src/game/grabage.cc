@@ -45,7 +45,7 @@ constexpr std::array<Special, 8> kGoodFinds = {{
 }};
 
 void PanelLine(const std::string& text, int row) {
-  DoorPrint(text, 14, 4, 0, 0, row, 48, 0, 0, 0, 0);
+  DoorPrint(text, {.fg = kYellow, .bg = kRed, .row = row, .col = 48});
 }
 
 std::string Stat(int32_t value, Single bonus) {
@@ -163,7 +163,12 @@ void Run(ScroungeVisit& v, Single recordNumber) {
   Enter(v, recordNumber);
   DrawScroungeScreen(v);
   for (;;) {
-    DoorInput(1, 240, 0, 0, 1, "", 0, 0, 22, 1, 0);
+    DoorInput({.timeout = 240,
+               .echoFg = kBlack,
+               .autoEnter = true,
+               .promptFg = kBlack,
+               .row = 22,
+               .col = 1});
     if (Door().DoorKey == "-1") LeaveOnTimeOut(v);
     const std::string key = Upper(Door().DoorKey);
     if (key == "M") return Leave(v);
@@ -205,7 +210,7 @@ void ReprintCounts(const ScroungeVisit& v) {
 }
 
 void ScroungeMessage(std::string_view text, int row) {
-  DoorPrint(text, 15, 0, 0, 0, row, 1, 0, 1, 0, 1);
+  DoorPrint(text, {.row = row, .col = 1, .centre = true, .colourCodes = true});
 }
 
 void ClearMessageRows() {

@@ -81,8 +81,14 @@ void AccidentStrikes(ScroungeVisit& v) {
   if (m < 1) m = 1;
   const Accident& a = kAccidents[m - 1];
   const int g = DrawInt(10, 1);
-  DoorPrint("WARNING!", 12, 0, 1, 1, 18, 1, 0, 1, 0, 1);
-  DoorPrint(a.hazard, 15, 0, 0, 1, 19, 1, 0, 1, 0, 1);
+  DoorPrint("WARNING!", {.fg = kLightRed,
+                         .blink = true,
+                         .beep = true,
+                         .row = 18,
+                         .col = 1,
+                         .centre = true,
+                         .colourCodes = true});
+  DoorPrint(a.hazard, {.beep = true, .row = 19, .col = 1, .centre = true, .colourCodes = true});
   if (TallyValue(v.player, a.tally) >= g) {
     ScroungeMessage(a.saved, 20);
     ScroungePause(v);

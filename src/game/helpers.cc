@@ -19,7 +19,7 @@ double SearchesLeft() {
 }
 
 void PrintValue(int row, const std::string& text) {
-  DoorPrint(text, 14, 4, 0, 0, row, 43, 0, 0, 0, 0);
+  DoorPrint(text, {.fg = kYellow, .bg = kRed, .row = row, .col = 43});
 }
 
 void Reprint(int row, const std::string& text) {
@@ -27,7 +27,9 @@ void Reprint(int row, const std::string& text) {
   PrintValue(row, text);
 }
 
-void Centred(int row, const std::string& text) { DoorPrint(text, 15, 0, 0, 0, row, 1, 0, 1, 0, 1); }
+void Centred(int row, const std::string& text) {
+  DoorPrint(text, {.row = row, .col = 1, .centre = true, .colourCodes = true});
+}
 
 void Pause() {
   DoorPause();

@@ -34,12 +34,12 @@ Currency LevelPrice(int32_t stat) { return Currency::Whole(kPricePerLevel * stat
 void DrawValues() {
   const PlayerRecord& p = Game().Player;
   DoorClearEol(18, 38, 0);
-  DoorPrint(FormatMoney(p.Cash), 15, 0, 0, 0, 18, 38, 0, 0, 0, 0);
+  DoorPrint(FormatMoney(p.Cash), {.row = 18, .col = 38});
   for (const StatRow& s : kStats) {
     const int32_t value = p.*s.stat;
-    DoorPrint(FieldNum(value), 14, 4, 0, 0, s.row, 36, 0, 0, 0, 0);
-    DoorPrint(value >= kTopLevel ? "MAXED!" : FormatMoney(LevelPrice(value)), 14, 4, 0, 0, s.row,
-              48, 0, 0, 0, 0);
+    DoorPrint(FieldNum(value), {.fg = kYellow, .bg = kRed, .row = s.row, .col = 36});
+    DoorPrint(value >= kTopLevel ? "MAXED!" : FormatMoney(LevelPrice(value)),
+              {.fg = kYellow, .bg = kRed, .row = s.row, .col = 48});
   }
 }
 

@@ -52,7 +52,8 @@ void DrawPanel() {
       {17, Number(g.ItemsHeld) + " of 30"},
       {18, FieldNum(p.ScroungesToday)},
   }};
-  for (const auto& [row, text] : rows) DoorPrint(text, 14, 4, 0, 0, row, 48, 0, 0, 0, 0);
+  for (const auto& [row, text] : rows)
+    DoorPrint(text, {.fg = kYellow, .bg = kRed, .row = row, .col = 48});
 }
 
 void DrawMenu() {
@@ -60,11 +61,11 @@ void DrawMenu() {
   DoorShowFile("vorn.001", 0, 1);
   RefreshMenuValues();
   if (FileLength(g.MessageFileName) > 35) {
-    DoorPrint(Door().ColourMode == -1 ? "%{M{essage Menu" : "*M-essage Menu", 15, 4, 1, 0, 15, 12,
-              0, 0, 0, 1);
+    DoorPrint(Door().ColourMode == -1 ? "%{M{essage Menu" : "*M-essage Menu",
+              {.bg = kRed, .blink = true, .row = 15, .col = 12, .colourCodes = true});
   }
   DrawPanel();
-  DoorPrint(Door().ProgramVersion, 15, 0, 0, 0, 20, 55, 0, 0, 0, 0);
+  DoorPrint(Door().ProgramVersion, {.row = 20, .col = 55});
 }
 
 std::string ItemLine(int slot) {
@@ -81,12 +82,12 @@ std::string ItemLine(int slot) {
 
 Next ListItems() {
   DoorCls(0);
-  DoorPrint("       Item Name                    Condition           Value (est)", 15, 0, 0, 0, 1, 1,
-            0, 0, 0, 0);
-  DoorPrint("    -------------------------------------------------------------------", 12, 0, 0, 0,
-            2, 1, 0, 0, 0, 0);
+  DoorPrint("       Item Name                    Condition           Value (est)",
+            {.row = 1, .col = 1});
+  DoorPrint("    -------------------------------------------------------------------",
+            {.fg = kLightRed, .row = 2, .col = 1});
   for (int slot = 1; slot <= 30; ++slot) {
-    DoorPrint(ItemLine(slot), 14, 0, 0, 0, (slot - 1) % 15 + 4, 1, 0, 0, 0, 0);
+    DoorPrint(ItemLine(slot), {.fg = kYellow, .row = (slot - 1) % 15 + 4, .col = 1});
     if (slot == 15) {
       DoorPauseOrExit();
       if (CallerLost()) LostCaller();
@@ -111,14 +112,16 @@ Next ColourSwitch() {
 }
 
 Next Restart() {
-  DoorPrint("Are you sure? [`Y` or ^N^]", 15, 0, 0, 0, 22, 1, 0, 1, 0, 1);
+  DoorPrint("Are you sure? [`Y` or ^N^]",
+            {.row = 22, .col = 1, .centre = true, .colourCodes = true});
   if (ReadMenuKey() != "Y") {
     DoorClearEol(22, 1, 0);
     return Next::kKeyLoop;
   }
   Game().Player.Tally[1] = "STARTOVER";
   DoorClearEol(22, 1, 0);
-  DoorPrint("You may play again tomorrow!", 15, 0, 0, 0, 22, 1, 0, 1, 0, 1);
+  DoorPrint("You may play again tomorrow!",
+            {.row = 22, .col = 1, .centre = true, .colourCodes = true});
   DoorPause();
   if (CallerLost()) LostCaller();
   QuitSequence();
@@ -128,7 +131,11 @@ Next Quit() { QuitSequence(); }
 
 Next View() {
   for (;;) {
-    DoorInput(1, 240, 15, 0, 1, "View [`T`]op Ten or [`A`]ll Players?", 15, 0, 22, 24, 0);
+    DoorInput({.timeout = 240,
+               .autoEnter = true,
+               .prompt = "View [`T`]op Ten or [`A`]ll Players?",
+               .row = 22,
+               .col = 24});
     if (CallerLost()) LostCaller();
     if (Upper(Door().DoorKey) == "A") {
       CallSubScreen([] {

@@ -59,9 +59,15 @@ std::string AskAlias() {
   for (;;) {
     DoorClearEol(15, 1, 0);
     DoorClearEol(16, 1, 0);
-    DoorPrint("Please enter your alias name`:` ^..................^", 15, 0, 0, 0, 15, 10, 0, 0, 0,
-              1);
-    DoorInput(18, 300, 7, 0, 0, "", 14, 0, 15, 40, 1);
+    DoorPrint("Please enter your alias name`:` ^..................^",
+              {.row = 15, .col = 10, .colourCodes = true});
+    DoorInput({.maxLen = 18,
+               .timeout = 300,
+               .echoFg = kWhite,
+               .promptFg = kYellow,
+               .row = 15,
+               .col = 40,
+               .echo = true});
     // A time-out here leaves at once (the pause after the prompt would wait for nobody).
     if (CallerLost()) DoorExit("N");
     std::string alias = Upper(Trim(Door().DoorKey));
@@ -71,7 +77,8 @@ std::string AskAlias() {
     std::string command = "CHECKNAME";
     EXTRA(command, 0, alias);
     if (!command.empty()) {
-      DoorPrint("Bad Name!", 14, 0, 0, 0, 16, 1, 0, 1, 0, 1);
+      DoorPrint("Bad Name!",
+                {.fg = kYellow, .row = 16, .col = 1, .centre = true, .colourCodes = true});
       DoorDelay(3);
       continue;
     }
@@ -80,7 +87,8 @@ std::string AskAlias() {
       inUse = TrimRight(g.Players.Read(n).Alias) == alias;
     }
     if (inUse) {
-      DoorPrint("Name Already In Use!", 14, 0, 0, 0, 16, 1, 0, 1, 0, 1);
+      DoorPrint("Name Already In Use!",
+                {.fg = kYellow, .row = 16, .col = 1, .centre = true, .colourCodes = true});
       DoorDelay(3);
       continue;
     }
@@ -92,7 +100,8 @@ void RollStats() {
   GameSession& g = Game();
   PlayerRecord& p = g.Player;
   DoorClearEol(15, 1, 0);
-  for (int row = 4; row <= 8; ++row) DoorPrint("    ", 14, 4, 0, 0, row, 56, 0, 0, 0, 0);
+  for (int row = 4; row <= 8; ++row)
+    DoorPrint("    ", {.fg = kYellow, .bg = kRed, .row = row, .col = 56});
   ++g.Tries;
   p.Bargain = RollStat(RND());
   p.Kismet = RollStat(RND());
@@ -101,21 +110,26 @@ void RollStats() {
   p.Pilfer = RollStat(RND());
   const int32_t shown[] = {p.Scrounge, p.Charisma, p.Kismet, p.Pilfer, p.Bargain};
   for (int i = 0; i < 5; ++i) {
-    DoorPrint(std::to_string(shown[i]), 14, 4, 0, 0, 4 + i, 56, 0, 0, 0, 0);
+    DoorPrint(std::to_string(shown[i]), {.fg = kYellow, .bg = kRed, .row = 4 + i, .col = 56});
   }
 }
 
 // Step 9: true to accept the roll, false to roll again.
 bool HappyWithStats() {
   for (;;) {
-    DoorInput(1, 300, 15, 0, 1, "      Happy with your stats (Range from 10-25)? (`Y` or `N`)", 14,
-              0, 15, 5, 0);
+    DoorInput({.timeout = 300,
+               .autoEnter = true,
+               .prompt = "      Happy with your stats (Range from 10-25)? (`Y` or `N`)",
+               .promptFg = kYellow,
+               .row = 15,
+               .col = 5});
     if (CallerLost()) DoorExit("N");
     std::string key = Upper(Door().DoorKey);
     if (key == "Y") return true;
     if (key != "N") continue;
     if (Game().Tries <= 4) return false;
-    DoorPrint("Out of Tries!", 14, 0, 0, 0, 16, 1, 0, 1, 0, 1);
+    DoorPrint("Out of Tries!",
+              {.fg = kYellow, .row = 16, .col = 1, .centre = true, .colourCodes = true});
     DoorDelay(3);
     return true;
   }
@@ -147,7 +161,8 @@ void PlayerLookup() {
     g.HookSaves = SaveFrom::kNothing;
     g.Players.Close();
     DoorCls(0);
-    DoorPrint("You can't play again until tomorrow!", 15, 0, 0, 10, 20, 1, 0, 1, 0, 1);
+    DoorPrint("You can't play again until tomorrow!",
+              {.beep = true, .row = 20, .col = 1, .centre = true, .colourCodes = true});
     DoorDelay(4);
     DoorExit("N");
   }
@@ -181,9 +196,10 @@ void FirstEntryOfDay() {
   if (p.Helpers == 0) MenuEntry();
   DoorShowFile(Colour("012"), 0, 1);
   Single kismet = EffectiveKismet();
-  DoorPrint("  Your KISMET value is: `" + FieldNumSingle(kismet) + "`", 15, 0, 0, 0, 8, 5, 0, 0, 0,
-            1);
-  DoorPrint("     Your CASH Left is: `" + FormatMoney(p.Cash) + "`", 15, 0, 0, 0, 9, 5, 0, 0, 0, 1);
+  DoorPrint("  Your KISMET value is: `" + FieldNumSingle(kismet) + "`",
+            {.row = 8, .col = 5, .colourCodes = true});
+  DoorPrint("     Your CASH Left is: `" + FormatMoney(p.Cash) + "`",
+            {.row = 9, .col = 5, .colourCodes = true});
   double draw = Int(RND() * 100.0f);
   HelpersPay(Currency::FromDouble(p.Helpers * draw + Int(p.Cash.ToDouble() * kWageRate)));
 }
@@ -192,16 +208,17 @@ void HelpersPay(Currency wage) {
   GameSession& g = Game();
   PlayerRecord& p = g.Player;
   Currency pay = Currency::FromDouble(Int(wage.ToDouble()));
-  DoorPrint("Your workers demand `" + FormatMoney(pay) + "` for yesterday's work!", 15, 0, 0, 0, 11,
-            5, 0, 0, 0, 1);
+  DoorPrint("Your workers demand `" + FormatMoney(pay) + "` for yesterday's work!",
+            {.row = 11, .col = 5, .colourCodes = true});
   if (p.Cash < pay) {
     HelpersQuit();
-    DoorPrint("You don't have enough money to pay your helpers!", 15, 0, 0, 0, 20, 1, 0, 1, 0, 1);
-    DoorPrint("They `ALL` quit!", 15, 0, 0, 0, 21, 1, 0, 1, 0, 1);
+    DoorPrint("You don't have enough money to pay your helpers!",
+              {.row = 20, .col = 1, .centre = true, .colourCodes = true});
+    DoorPrint("They `ALL` quit!", {.row = 21, .col = 1, .centre = true, .colourCodes = true});
     PauseOrLost();
     MenuEntry();
   }
-  DoorPrint("Use [`K`]ismet or [`P`]ay Helpers?", 15, 0, 0, 0, 12, 5, 0, 0, 0, 1);
+  DoorPrint("Use [`K`]ismet or [`P`]ay Helpers?", {.row = 12, .col = 5, .colourCodes = true});
   Single kismet = EffectiveKismet();
   for (;;) {
     std::string key = ReadMenuKey();
@@ -218,20 +235,21 @@ void HelpersPay(Currency wage) {
       if (p.Cash < pay) {
         HelpersQuit();
         for (int row = 11; row <= 13; ++row) DoorClearEol(row, 1, 0);
-        DoorPrint(failed, 15, 0, 0, 0, 11, 1, 0, 1, 0, 1);
-        DoorPrint("You don't have enough money to pay your helpers!", 15, 0, 0, 0, 12, 1, 0, 1, 0, 1);
-        DoorPrint("They `ALL` quit!", 15, 0, 0, 0, 13, 1, 0, 1, 0, 1);
+        DoorPrint(failed, {.row = 11, .col = 1, .centre = true, .colourCodes = true});
+        DoorPrint("You don't have enough money to pay your helpers!",
+                  {.row = 12, .col = 1, .centre = true, .colourCodes = true});
+        DoorPrint("They `ALL` quit!", {.row = 13, .col = 1, .centre = true, .colourCodes = true});
       } else {
         p.Cash -= pay;
         WritePlayer();
-        DoorPrint(failed, 15, 0, 0, 0, 13, 5, 0, 0, 0, 1);
+        DoorPrint(failed, {.row = 13, .col = 5, .colourCodes = true});
       }
     } else {
       pay = Currency::FromDouble(Int(wage.ToDouble() / 2));
       p.Cash -= pay;
       WritePlayer();
-      DoorPrint("Attempt ^GOOD^! You pay them `" + FormatMoney(pay) + "`", 15, 0, 0, 0, 13, 5, 0, 0,
-                0, 1);
+      DoorPrint("Attempt ^GOOD^! You pay them `" + FormatMoney(pay) + "`",
+                {.row = 13, .col = 5, .colourCodes = true});
     }
     PauseOrLost();
     MenuEntry();
@@ -244,7 +262,7 @@ void CreatePlayer() {
   DoorShowFile("vorn.002", 0, 1);
   std::string alias = AskAlias();
   g.Player = ::NewPlayer(g.UserName, alias, g.NodeText, g.Settings.AttacksPerDay);
-  DoorPrint(alias, 14, 4, 0, 0, 10, 56, 0, 0, 0, 0);
+  DoorPrint(alias, {.fg = kYellow, .bg = kRed, .row = 10, .col = 56});
   DoorClearEol(15, 1, 0);
   DoorClearEol(16, 1, 0);
   do {

@@ -36,7 +36,7 @@ bool Offer(Currency cost, std::string_view tooDear, std::string_view offer, int 
     return false;
   }
   DoorShowFile(Screen(offer), 0, 1);
-  DoorPrint(FormatMoney(cost), 14, 0, 0, 0, row, col, 0, 0, 0, 0);
+  DoorPrint(FormatMoney(cost), {.fg = kYellow, .row = row, .col = col});
   for (;;) {
     std::string key = ReadMenuKey();
     if (key == "N") return false;

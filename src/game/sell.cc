@@ -30,7 +30,11 @@ MenuNext SellItems() {
     return MenuNext::kKeyLoop;
   }
   for (;;) {
-    DoorInput(1, 240, 15, 0, 1, "Sell to [`S`]tore or sell a [`C`]ursed Book", 15, 0, 22, 21, 0);
+    DoorInput({.timeout = 240,
+               .autoEnter = true,
+               .prompt = "Sell to [`S`]tore or sell a [`C`]ursed Book",
+               .row = 22,
+               .col = 21});
     if (CallerLost()) LostCaller();
     const std::string key = Upper(Door().DoorKey);
     if (key == "S") {

@@ -70,7 +70,12 @@ void LostCaller() {
 bool CallerLost() { return Door().DoorKey == "-1"; }
 
 std::string ReadMenuKey() {
-  DoorInput(1, 240, 0, 0, 1, "", 0, 0, 22, 1, 0);
+  DoorInput({.timeout = 240,
+             .echoFg = kBlack,
+             .autoEnter = true,
+             .promptFg = kBlack,
+             .row = 22,
+             .col = 1});
   if (CallerLost()) LostCaller();
   return Upper(Door().DoorKey);
 }

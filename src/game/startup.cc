@@ -21,7 +21,7 @@ constexpr const char* kLoadingLine = " Loading.....%{Please Wait{ ";
 
 void ShowLoading() {
   DoorCls(0);
-  DoorPrint(kLoadingLine, 15, 1, 0, 0, 3, 1, 0, 1, 0, 1);
+  DoorPrint(kLoadingLine, {.bg = kBlue, .row = 3, .col = 1, .centre = true, .colourCodes = true});
 }
 
 // Step 17: the daily maintenance on the first start of a day, and the monthly reset after it
@@ -39,7 +39,8 @@ void EntriesPerDay() {
   int count = TodayEntryCheck(g.UserName, g.Settings.PlaysPerDay, admitted);
   if (!admitted) {
     DoorCls(0);
-    DoorPrint("Out of door entries for today!", 15, 0, 0, 10, 20, 1, 0, 1, 0, 1);
+    DoorPrint("Out of door entries for today!",
+              {.beep = true, .row = 20, .col = 1, .centre = true, .colourCodes = true});
     DoorDelay(4);
     DoorExit("N");
   }
@@ -61,11 +62,11 @@ void OpenPlayerFileAndMarket() {
 void TitleScreen() {
   GameSession& g = Game();
   DoorShowFile("vorn.011", 0, 1);
-  DoorPrint(Door().ProgramVersion, 15, 0, 0, 0, 8, 15, 0, 0, 0, 0);
-  DoorPrint(FieldNumSingle(g.EntriesLeft), 14, 0, 0, 0, 14, 74, 0, 0, 0, 0);
-  DoorPrint(FieldNum(g.TotalPlays), 14, 0, 0, 0, 15, 70, 0, 0, 0, 0);
-  DoorPrint("There are currently " + std::to_string(g.PlayerCount) + " `players` in the game!", 15,
-            0, 0, 0, 22, 1, 0, 1, 0, 1);
+  DoorPrint(Door().ProgramVersion, {.row = 8, .col = 15});
+  DoorPrint(FieldNumSingle(g.EntriesLeft), {.fg = kYellow, .row = 14, .col = 74});
+  DoorPrint(FieldNum(g.TotalPlays), {.fg = kYellow, .row = 15, .col = 70});
+  DoorPrint("There are currently " + std::to_string(g.PlayerCount) + " `players` in the game!",
+            {.row = 22, .col = 1, .centre = true, .colourCodes = true});
   DoorPause();
   if (CallerLost()) DoorExit("N");
   DoorCls(0);

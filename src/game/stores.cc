@@ -38,7 +38,7 @@ std::string Field(std::string text, size_t width) {
 }
 
 void Say(std::string_view text, int row, int fg = 15) {
-  DoorPrint(text, fg, 0, 0, 0, row, kDialogueColumn, 0, 0, 0, 1);
+  DoorPrint(text, {.fg = fg, .row = row, .col = kDialogueColumn, .colourCodes = true});
 }
 
 void ClearDialogue(int from, int to) {
@@ -46,8 +46,14 @@ void ClearDialogue(int from, int to) {
 }
 
 // An input of the screen at column 34; "-1" is the lost caller.
-std::string Ask(int maxLen, int autoEnter, std::string_view prompt, int row, int echo) {
-  DoorInput(maxLen, 240, 15, 0, autoEnter, prompt, 15, 0, row, kDialogueColumn, echo);
+std::string Ask(int maxLen, bool autoEnter, std::string_view prompt, int row, bool echo) {
+  DoorInput({.maxLen = maxLen,
+             .timeout = 240,
+             .autoEnter = autoEnter,
+             .prompt = prompt,
+             .row = row,
+             .col = kDialogueColumn,
+             .echo = echo});
   if (CallerLost()) LostCaller();
   return Upper(Door().DoorKey);
 }
@@ -55,24 +61,28 @@ std::string Ask(int maxLen, int autoEnter, std::string_view prompt, int row, int
 void StoreTable() {
   const PlayerRecord& p = P();
   for (int s = 1; s <= kStores; ++s) {
-    const int blink = static_cast<Single>(p.BadBargains[s]) == LockOutAfter() - 1 ? 1 : 0;
-    DoorPrint(FieldNum(p.BadBargains[s]), 11, 4, blink, 0, s + 1, 26, 0, 0, 0, 0);
+    const bool blink = static_cast<Single>(p.BadBargains[s]) == LockOutAfter() - 1;
+    DoorPrint(FieldNum(p.BadBargains[s]),
+              {.fg = kLightCyan, .bg = kRed, .blink = blink, .row = s + 1, .col = 26});
   }
   for (int s = 1; s <= kStores; ++s) {
-    if (Closed(s)) DoorPrint("CLOSED!" + std::string(18, ' '), 8, 4, 0, 0, s + 1, 6, 0, 0, 0, 0);
+    if (Closed(s))
+      DoorPrint("CLOSED!" + std::string(18, ' '),
+                {.fg = kDarkGrey, .bg = kRed, .row = s + 1, .col = 6});
   }
 }
 
 void ClearMarks() {
-  for (int s = 1; s <= kStores; ++s) DoorPrint(" ", 12, 4, 0, 0, s + 1, 30, 0, 0, 0, 0);
+  for (int s = 1; s <= kStores; ++s)
+    DoorPrint(" ", {.fg = kLightRed, .bg = kRed, .row = s + 1, .col = 30});
 }
 
 // The dialogue cleared and the table redrawn after a sale, a refusal or an expulsion.
 void Tidy() {
   ClearDialogue(5, 10);
   for (int s = 1; s <= kStores; ++s) {
-    DoorPrint("  ", 12, 4, 0, 0, s + 1, 26, 0, 0, 0, 0);
-    DoorPrint(" ", 12, 4, 0, 0, s + 1, 30, 0, 0, 0, 0);
+    DoorPrint("  ", {.fg = kLightRed, .bg = kRed, .row = s + 1, .col = 26});
+    DoorPrint(" ", {.fg = kLightRed, .bg = kRed, .row = s + 1, .col = 30});
   }
   StoreTable();
 }
@@ -98,7 +108,9 @@ void Listing(StoreVisit& v) {
   ClearDialogue(11, 20);
   v.page = 1;
   for (int slot = 1; slot <= 30; ++slot) {
-    DoorPrint(ListingLine(slot), 14, 0, 0, 0, ListingRow(slot), kDialogueColumn, 0, 0, 0, 1);
+    DoorPrint(
+        ListingLine(slot),
+        {.fg = kYellow, .row = ListingRow(slot), .col = kDialogueColumn, .colourCodes = true});
     if (slot % 10 != 0) continue;
     for (;;) {
       const std::string key = Ask(1, 1, "[`N`]ext Ten or [`R`]eturn to Sell", 21, 0);
@@ -221,7 +233,7 @@ bool OfferSlot(StoreVisit& v, int n) {
 void AtStore(StoreVisit& v) {
   for (;;) {
     DoorClearEol(6, kDialogueColumn, 0);
-    DoorPrint("<", 14, 4, 1, 0, v.store + 1, 30, 0, 0, 0, 0);
+    DoorPrint("<", {.fg = kYellow, .bg = kRed, .blink = true, .row = v.store + 1, .col = 30});
     const std::string key = Ask(2, 0, "Item to Sell? [`#`-`##`], [`V`]iew, or [`Q`]uit > ", 6, 1);
     if (key == "Q") {
       ClearDialogue(5, 6);
@@ -260,7 +272,7 @@ void Enter(StoreVisit& v) {
   } else {
     DoorShowRaw("vorna.010", 0, 1);
   }
-  DoorPrint(FieldNumSingle(LockOutAfter()), 15, 0, 0, 0, 3, 72, 0, 0, 0, 0);
+  DoorPrint(FieldNumSingle(LockOutAfter()), {.row = 3, .col = 72});
   StoreTable();
   DoorClearEol(5, kDialogueColumn, 0);
 }

@@ -18,7 +18,8 @@ bool Lost() { return Door().DoorKey == "-1"; }
 // score-file lock: a high-score check of the player's cash (the worth stored), then the best
 // worth of the ranking file as the last run left it.
 void CheckScores(const PlayerRecord& player, Currency worth) {
-  DoorPrint(" Checking Scores ", 15, 1, 1, 0, 1, 1, 0, 1, 0, 1);
+  DoorPrint(" Checking Scores ",
+            {.bg = kBlue, .blink = true, .row = 1, .col = 1, .centre = true, .colourCodes = true});
   bool allTime = false;
   UpdateScoreFile([&](ScoreFile& s) {
     if (player.Cash > s.HighScore) {
@@ -34,8 +35,11 @@ void CheckScores(const PlayerRecord& player, Currency worth) {
       s.HighDate = TodayText();
     }
   });
-  if (allTime) DoorPrint(" You have the ^ALLTIME^ High Score! ", 15, 1, 0, 1, 2, 1, 0, 1, 0, 1);
-  DoorPrint(" Writing Bulletins...%{Please Wait{ ", 15, 1, 0, 0, 3, 1, 0, 1, 0, 1);
+  if (allTime)
+    DoorPrint(" You have the ^ALLTIME^ High Score! ",
+              {.bg = kBlue, .beep = true, .row = 2, .col = 1, .centre = true, .colourCodes = true});
+  DoorPrint(" Writing Bulletins...%{Please Wait{ ",
+            {.bg = kBlue, .row = 3, .col = 1, .centre = true, .colourCodes = true});
 }
 
 }  // namespace
@@ -48,8 +52,9 @@ void EndOfSession(const PlayerRecord& player, Currency worth, const std::string&
     if (e.location == 0) e.location = kBulletinLocation;
     DoorErrorTrap(e.number, e.location);
   }
-  DoorPrint("Would you like to view the %^TOP TEN^ (Y/N)", 15, 0, 0, 0, 7, 1, 0, 1, 0, 1);
-  DoorInput(1, 180, 15, 0, 1, "", 15, 0, 0, 0, 0);
+  DoorPrint("Would you like to view the %^TOP TEN^ (Y/N)",
+            {.row = 7, .col = 1, .centre = true, .colourCodes = true});
+  DoorInput({.timeout = 180, .autoEnter = true});
   if (Lost()) DoorExit("N");
   if (Upper(Door().DoorKey) == "Y") {
     DoorShowFile(kLocalBulletinFileName, 1, 1);

@@ -88,13 +88,21 @@ void MessageLost() {
 }
 
 std::string OneKey(std::string_view prompt, int row, int col, int32_t timeout) {
-  DoorInput(1, timeout, 15, 0, 1, prompt, 15, 0, row, col, 0);
+  DoorInput({.timeout = timeout, .autoEnter = true, .prompt = prompt, .row = row, .col = col});
   if (Door().DoorKey == "-1") MessageLost();
   return Upper(Door().DoorKey);
 }
 
-std::string LineInput(int maxLen, int fg, int bg, int row, int col, int autoEnter) {
-  DoorInput(maxLen, 240, fg, bg, autoEnter, "", 15, bg, row, col, 1);
+std::string LineInput(int maxLen, int fg, int bg, int row, int col, bool autoEnter) {
+  DoorInput({.maxLen = maxLen,
+             .timeout = 240,
+             .echoFg = fg,
+             .echoBg = bg,
+             .autoEnter = autoEnter,
+             .promptBg = bg,
+             .row = row,
+             .col = col,
+             .echo = true});
   if (Door().DoorKey == "-1") MessageLost();
   return Door().DoorKey;
 }
@@ -110,8 +118,8 @@ void ShowMessageScreen(std::string_view number) {
   if (Door().DoorKey == "-1") MessageLost();
 }
 
-void Centred(std::string_view text, int row, int colourCodes) {
-  DoorPrint(text, 15, 0, 0, 0, row, 1, 0, 1, 0, colourCodes);
+void Centred(std::string_view text, int row, bool colourCodes) {
+  DoorPrint(text, {.row = row, .col = 1, .centre = true, .colourCodes = colourCodes});
 }
 
 std::string OwnAlias() { return TrimRight(MessageState().player.Alias); }

@@ -22,7 +22,7 @@ void ListAliases() {
   const int64_t count = players.Count();
   for (int64_t r = 1; r <= count; ++r) {
     const int row = static_cast<int>((r - 1) % kNamesPerScreen) + 1;
-    DoorPrint(players.Read(r).Alias, 15, 0, 0, 0, row, 1, 0, 1, 0, 0);
+    DoorPrint(players.Read(r).Alias, {.row = row, .col = 1, .centre = true});
     if (r % kNamesPerScreen == 0) {
       PauseOrLost();
       DoorCls(0);
@@ -47,12 +47,12 @@ int64_t ChooseRecipient(const std::string& search) {
 
 // The editor under screen 006: the sender and the lines to store, or false when aborted.
 bool EditMessage(std::string& sender, std::vector<std::string>& lines) {
-  DoorPrint("   .........1.........2.........3.........4.........5.........6.........7", 15, 1,
-            0, 0, 9, 1, 0, 0, 0, 0);
+  DoorPrint("   .........1.........2.........3.........4.........5.........6.........7",
+            {.bg = kBlue, .row = 9, .col = 1});
   for (int i = 1; i <= kEditorLines; ++i) {
     std::string frame = std::to_string(i) + ":";
     frame.resize(73, ' ');
-    DoorPrint(frame, 15, 1, 0, 0, 9 + i, 1, 0, 0, 0, 0);
+    DoorPrint(frame, {.bg = kBlue, .row = 9 + i, .col = 1});
   }
   std::vector<std::string> typed;
   for (int i = 1; i <= kEditorLines; ++i) typed.push_back(LineInput(70, 14, 1, 9 + i, 4));

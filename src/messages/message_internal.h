@@ -25,13 +25,13 @@ MessageVisit& MessageState();
 // A one-key prompt (no echo, ends at the first key): the key in capitals; "-1" ends the session.
 std::string OneKey(std::string_view prompt, int row, int col, int32_t timeout);
 // A line prompt of up to `maxLen` characters echoed `fg` on `bg`; "-1" ends the session.
-std::string LineInput(int maxLen, int fg, int bg, int row, int col, int autoEnter = 0);
+std::string LineInput(int maxLen, int fg, int bg, int row, int col, bool autoEnter = false);
 // DoorPause; a typed "-1" ends the session.
 void PauseOrLost();
 // vorn.NNN with colour, vorna.NNN without; the screen cleared first, no pause.
 void ShowMessageScreen(std::string_view number);
 // Bright white, centred on `row`.
-void Centred(std::string_view text, int row, int colourCodes);
+void Centred(std::string_view text, int row, bool colourCodes);
 // The caller's alias without trailing blanks.
 std::string OwnAlias();
 

@@ -23,12 +23,12 @@ std::string AskUntil(std::string_view prompt, int row, int col, int32_t timeout,
 // One note: the writer's line, then the lines that are not blank, shown as stored.
 void ShowNote(const WallRecord& note) {
   DoorCls(0);
-  DoorPrint("Entered by: " + TrimRight(note.EnteredBy) + "   on: " + note.EnteredOn, 14, 0, 0, 0,
-            1, 1, 0, 1, 0, 1);
+  DoorPrint("Entered by: " + TrimRight(note.EnteredBy) + "   on: " + note.EnteredOn,
+            {.fg = kYellow, .row = 1, .col = 1, .centre = true, .colourCodes = true});
   for (int k = 1; k <= kWallLines; ++k) {
     const std::string& line = note.WallLine[static_cast<size_t>(k)];
     if (Trim(line).empty()) continue;
-    DoorPrint(LineLabel(k) + line, 15, 1, 0, 0, k + 1, 1, 0, 0, 0, 0);
+    DoorPrint(LineLabel(k) + line, {.bg = kBlue, .row = k + 1, .col = 1});
   }
 }
 
@@ -37,12 +37,12 @@ void ShowNote(const WallRecord& note) {
 void WriteOnWall() {
   DoorCls(0);
   Centred("Please enter your message.", 4, 0);
-  DoorPrint("    .........1.........2.........3.........4.........5.........6.........7", 15, 1,
-            0, 0, 9, 1, 0, 0, 0, 0);
+  DoorPrint("    .........1.........2.........3.........4.........5.........6.........7",
+            {.bg = kBlue, .row = 9, .col = 1});
   for (int k = 1; k <= kWallLines; ++k) {
     std::string frame = LineLabel(k).substr(0, 3);
     frame.resize(74, ' ');
-    DoorPrint(frame, 15, 1, 0, 0, 9 + k, 1, 0, 0, 0, 0);
+    DoorPrint(frame, {.bg = kBlue, .row = 9 + k, .col = 1});
   }
   WallRecord note;
   for (int k = 1; k <= kWallLines; ++k) {

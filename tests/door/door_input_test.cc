@@ -12,8 +12,8 @@ const std::string R = E + "[0m";
 class DoorInputTest : public DoorFixture {
  public:
   // A line input of the game: echo in colour 15 on 0, the prompt empty, at the tracked cursor.
-  void Input(int maxLen, int32_t timeout = 0, int autoEnter = 0, int echo = 1) {
-    DoorInput(maxLen, timeout, 15, 0, autoEnter, "", 15, 0, 0, 0, echo);
+  void Input(int maxLen, int32_t timeout = 0, bool autoEnter = false, bool echo = true) {
+    DoorInput({.maxLen = maxLen, .timeout = timeout, .autoEnter = autoEnter, .echo = echo});
   }
   static std::string EchoAt(int row, int col, char c) {
     return E + "[" + std::to_string(row) + ";" + std::to_string(col) + "f" + E + "[1;37;40m" +

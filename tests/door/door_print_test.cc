@@ -64,7 +64,14 @@ TEST_F(DoorPrintTest, RenderingsForAnAnsiColourCaller) {
   for (const PrintCase& c : cases) {
     SCOPED_TRACE(c.name);
     port.ClearSent();
-    DoorPrint(c.text, c.fg, c.bg, c.blink, 0, c.row, c.col, 0, c.centre, c.caseMode, c.codes);
+    DoorPrint(c.text, {.fg = c.fg,
+                       .bg = c.bg,
+                       .blink = c.blink != 0,
+                       .row = c.row,
+                       .col = c.col,
+                       .centre = c.centre != 0,
+                       .caseMode = static_cast<CaseMode>(c.caseMode),
+                       .colourCodes = c.codes != 0});
     EXPECT_EQ(port.sent, c.expected);
     EXPECT_EQ(Door().CursorCol, c.colAfter);
   }
@@ -86,7 +93,8 @@ TEST_F(DoorPrintTest, RenderingsWithoutColourOrWithoutAnsi) {
     port.ClearSent();
     Door().AnsiMode = c.ansi;
     Door().ColourMode = c.colour;
-    DoorPrint("a^b^%` chance`", 2, 0, 1, 0, 3, 4, 0, 0, 0, 1);
+    DoorPrint("a^b^%` chance`",
+              {.fg = kGreen, .blink = true, .row = 3, .col = 4, .colourCodes = true});
     EXPECT_EQ(port.sent, c.expected);
   }
 }
@@ -120,7 +128,7 @@ TEST_F(DoorPrintTest, CentringEdges) {
   };
   // 80 characters have no gap; 79 and 78 a gap too small to halve; 81 are never centred.
   for (const Case& c : std::vector<Case>{{0, 40}, {10, 35}, {78, 1}, {79, 1}, {80, 1}, {81, 7}}) {
-    DoorPrint(std::string(c.length, 'x'), 15, 0, 0, 0, 2, 7, 0, 1, 0, 0);
+    DoorPrint(std::string(c.length, 'x'), {.row = 2, .col = 7, .centre = true});
     EXPECT_EQ(port.sent.substr(0, 5 + std::to_string(c.col).size()),
               E + "[2;" + std::to_string(c.col) + "f")
         << c.length;
@@ -131,26 +139,26 @@ TEST_F(DoorPrintTest, CentringEdges) {
 TEST_F(DoorPrintTest, TrackedCursorAndPlainCaller) {
   UsePlainCaller();
   // Row and column only move the tracked and local cursor: the plain caller's text follows on.
-  DoorPrint("abc", 15, 0, 0, 0, 10, 20, 0, 0, 0, 0);
-  DoorPrint("de", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  DoorPrint("abc", {.row = 10, .col = 20});
+  DoorPrint("de");
   EXPECT_EQ(TakeSent(), "abcde");
   EXPECT_EQ(Door().CursorRow, 10);
   EXPECT_EQ(Door().CursorCol, 25);
   EXPECT_EQ(console.Model().At(10, 20).ch, 'a');
   EXPECT_EQ(console.Model().At(10, 23).ch, 'd');
   // The column never passes 80.
-  DoorPrint(std::string(70, 'z'), 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  DoorPrint(std::string(70, 'z'));
   EXPECT_EQ(Door().CursorCol, 80);
 }
 
 TEST_F(DoorPrintTest, BellGoesOnlyToTheCaller) {
-  DoorPrint("b", 15, 0, 0, 1, 1, 1, 0, 0, 0, 0);
+  DoorPrint("b", {.beep = true, .row = 1, .col = 1});
   EXPECT_EQ(TakeSent(), E + "[1;1f" + E + "[1;37;40mb" + R + "\a");
   EXPECT_EQ(console.raw_written.find('\a'), std::string::npos);
 }
 
 TEST_F(DoorPrintTest, LocalScreenShowsTheSameColours) {
-  DoorPrint("a^b^", 14, 1, 0, 0, 4, 6, 0, 0, 0, 1);
+  DoorPrint("a^b^", {.fg = kYellow, .bg = kBlue, .row = 4, .col = 6, .colourCodes = true});
   const ScreenModel& m = console.Model();
   EXPECT_EQ(m.At(4, 6).ch, 'a');
   EXPECT_EQ(m.At(4, 6).attr, 0x1E);  // yellow on blue
@@ -177,7 +185,7 @@ TEST_F(DoorPrintTest, WhereOutputGoes) {
     Door().LocalOnly = c.localOnly;
     Door().LocalDisplay = c.localDisplay;
     Door().SysopConsole = c.sysopConsole;
-    DoorPrint("q", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    DoorPrint("q", {.row = 1, .col = 1});
     EXPECT_EQ(!port.sent.empty(), c.toCaller);
     EXPECT_EQ(console.raw_written.find('q') != std::string::npos, c.toLocal);
   }
@@ -185,10 +193,10 @@ TEST_F(DoorPrintTest, WhereOutputGoes) {
 
 TEST_F(DoorPrintTest, NoCodeParseLastsOnePrint) {
   Door().NoCodeParse = 1;
-  DoorPrint("^x^", 15, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  DoorPrint("^x^", {.row = 1, .col = 1, .colourCodes = true});
   EXPECT_EQ(TakeSent(), E + "[1;1f" + E + "[1;37;40m^x^" + R);
   EXPECT_EQ(Door().NoCodeParse, 0);
-  DoorPrint("^x^", 15, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  DoorPrint("^x^", {.row = 1, .col = 1, .colourCodes = true});
   EXPECT_EQ(TakeSent(), E + "[1;1f" + E + "[1;37;40m" + R + E + "[1;31;40mx" + R + E +
                             "[1;37;40m" + R);
 }
@@ -250,14 +258,14 @@ TEST_F(DoorPrintTest, ClsFoldsTheBackground) {
 }
 
 TEST_F(DoorPrintTest, ClsClearsTheLocalScreen) {
-  DoorPrint("junk", 15, 0, 0, 0, 5, 5, 0, 0, 0, 0);
+  DoorPrint("junk", {.row = 5, .col = 5});
   DoorCls(1);
   EXPECT_EQ(console.Model().RowText(5), std::string(80, ' '));
   EXPECT_EQ(console.Model().At(5, 5).attr, 0x1F);
 }
 
 TEST_F(DoorPrintTest, ClearEol) {
-  DoorPrint(std::string(80, 'x'), 15, 0, 0, 0, 10, 1, 0, 0, 0, 0);
+  DoorPrint(std::string(80, 'x'), {.row = 10, .col = 1});
   port.ClearSent();
   DoorClearEol(10, 5, 0);
   const std::string emptyAt = E + "[10;5f" + E + "[1;37;40m" + R;

@@ -97,7 +97,7 @@ TEST_F(ScreenFileTest, PositionedAnsiGoesInOnePiece) {
 
 TEST_F(ScreenFileTest, ModeAndPauseAfter) {
   WriteFile("vorn.005", "only\r\n");
-  DoorPrint("keep", 15, 0, 0, 0, 1, 10, 0, 0, 0, 0);
+  DoorPrint("keep", {.row = 1, .col = 10});
   port.ClearSent();
   port.Type("\r", At(0));
   DoorShowFile("vorn.005", 1, 0);

@@ -105,8 +105,8 @@ TEST_F(SessionTest, StartupDrawsTheBarBelowTheWorkArea) {
   const std::string bar = console.Model().RowText(24);
   EXPECT_EQ(bar.substr(0, 16), "1 (LOCAL) SysOp ");
   // Text at the bottom of the work area scrolls rows 1-23 only.
-  DoorPrint("bottom line", 15, 0, 0, 0, 23, 1, 1, 0, 0, 0);
-  DoorPrint("next", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  DoorPrint("bottom line", {.row = 23, .col = 1, .newline = true});
+  DoorPrint("next", {.newline = true});
   EXPECT_EQ(console.Model().RowText(24), bar);
   EXPECT_EQ(console.Model().RowText(21).substr(0, 11), "bottom line");
   EXPECT_EQ(console.Model().RowText(22).substr(0, 4), "next");

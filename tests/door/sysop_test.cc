@@ -249,7 +249,7 @@ TEST_F(SysopTest, SplitEscapeSequenceStillActs) {
 TEST_F(SysopTest, CallerBytesNeverActAsSysopKeys) {
   // An up arrow in ANSI and in PC form, and F8's PC form, from the caller.
   port.Type(std::string("\x1b[A\0H\0B", 7) + "ok\r");
-  DoorInput(0, 0, 15, 0, 0, "", 15, 0, 0, 0, 1);
+  DoorInput({.maxLen = 0, .echo = true});
   EXPECT_EQ(Door().TimeAdjust, 0);
   EXPECT_EQ(Door().DoorKey.find("ok"), Door().DoorKey.size() - 2);
 }
@@ -259,7 +259,7 @@ TEST_F(SysopTest, LocalKeysDuringInputActAsSysopKeys) {
   console.PressKey(pckey::kDown);
   console.PressKey(pckey::kUp);
   port.Type("x\r", clock.MonotonicMs() + 1000);
-  DoorInput(0, 0, 15, 0, 0, "", 15, 0, 0, 0, 1);
+  DoorInput({.maxLen = 0, .echo = true});
   EXPECT_EQ(Door().TimeAdjust, -5);
   EXPECT_EQ(Door().DoorKey, "x");
 }
@@ -267,7 +267,7 @@ TEST_F(SysopTest, LocalKeysDuringInputActAsSysopKeys) {
 // ---- F9: the local display toggle ----
 
 TEST_F(SysopTest, F9BlanksTheWholeLocalScreenWhileTheCallerGoesOn) {
-  DoorPrint("before", 14, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  DoorPrint("before", {.fg = kYellow, .row = 5, .col = 1});
   DoorStatusLine();
   port.ClearSent();
   DoorSysopKey(pckey::kF9);
@@ -275,7 +275,7 @@ TEST_F(SysopTest, F9BlanksTheWholeLocalScreenWhileTheCallerGoesOn) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(Row(r), std::string(80, ' ')) << r;
   EXPECT_FALSE(console.cursor_on);
 
-  DoorPrint("while blank", 14, 0, 0, 0, 6, 1, 0, 0, 0, 0);
+  DoorPrint("while blank", {.fg = kYellow, .row = 6, .col = 1});
   EXPECT_NE(port.sent.find("while blank"), std::string::npos);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(Row(r), std::string(80, ' ')) << r;
 
@@ -283,7 +283,7 @@ TEST_F(SysopTest, F9BlanksTheWholeLocalScreenWhileTheCallerGoesOn) {
   EXPECT_EQ(Door().LocalDisplay, -1);
   EXPECT_EQ(Row(25).substr(59, 9), "HOME=Help");
   EXPECT_EQ(Row(5), std::string(80, ' '));  // the work area stays empty until new output
-  DoorPrint("after", 14, 0, 0, 0, 7, 1, 0, 0, 0, 0);
+  DoorPrint("after", {.fg = kYellow, .row = 7, .col = 1});
   EXPECT_EQ(Row(7).substr(0, 5), "after");
 }
 
@@ -323,7 +323,7 @@ TEST_F(SysopTest, ChatGivesItsMinutesBack) {
 }
 
 TEST_F(SysopTest, ChatRepaintsTheScreenAndRestoresTheCursorAndKey) {
-  DoorPrint("Main menu", 14, 0, 0, 0, 5, 3, 0, 0, 0, 0);
+  DoorPrint("Main menu", {.fg = kYellow, .row = 5, .col = 3});
   Door().CursorRow = 12;
   Door().CursorCol = 40;
   Door().DoorKey = "Q";
@@ -370,7 +370,7 @@ TEST_F(SysopTest, ShellRunsComspecThenRepaints) {
   const std::string script = std::filesystem::current_path() / "shell.sh";
   setenv("COMSPEC", script.c_str(), 1);
   setenv("SHELL", "/nonexistent/shell", 1);
-  DoorPrint("Main menu", 14, 0, 0, 0, 5, 3, 0, 0, 0, 0);
+  DoorPrint("Main menu", {.fg = kYellow, .row = 5, .col = 3});
   console.PressKey(pckey::kEnter);
   port.ClearSent();
   DoorSysopKey(pckey::kF5);
