@@ -38,7 +38,7 @@ std::string AtLeast(std::string_view s, size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetClock(&fake);
   if (size < 3) return 0;
-  const int selector = data[0] % 13;
+  const int selector = data[0] % 14;
   const int8_t adjust = static_cast<int8_t>(data[1]);
   const int8_t left = static_cast<int8_t>(data[2]);
   std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 10: ParsePcboardDat(text, droploc::kPcboardSys, d); break;
       case 11: ParseUserRecord(text, 1 + (data[1] & 1), d); break;
       case 12: ParseUsersSys(AtLeast(text, kUsersSysMinimum), d); break;
+      case 13: ParseDoor32(text, d); (void)DropKindOfName(d.UserName); break;
     }
     d.DropKind = 1 + data[2] % 10;
     Builders(d);

@@ -37,6 +37,10 @@ struct DoorState {
   std::string UserName, UserFirstName, UserLastName;
   std::string BaudRate, DteRate;
   int ComPort = 0, NodeNumber = 1;
+  // DOOR32.SYS lines 1 and 2: the host's comm type (0 local, 1 serial, 2 telnet) and its handle
+  // (-1 when the line is no descriptor number); they only choose the channel.
+  int CommType = 0;
+  int64_t CommHandle = -1;
   int32_t SecurityLevel = 0;
   int TimeAllowed = 0, MinutesUsed = 0;
   std::string LogonTime;

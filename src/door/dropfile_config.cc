@@ -1,5 +1,5 @@
-// The door configuration file: where the drop file is, its placeholders, and which of the nine
-// kinds it is; DoorReadConfig runs the kind's reader.
+// The door configuration file: where the drop file is, its placeholders, and which kind it is;
+// or a drop file named on the command line itself. DoorReadConfig runs the kind's reader.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +33,17 @@ constexpr KindRule kKindRules[] = {
     {12, "USERINFO.DAT", false, dropkind::kUserInfo},
     {10, "GTUSER.BBS", false, dropkind::kGtUser},
     {10, "TRIBBS.SYS", false, dropkind::kTriBbs},
+    {10, "DOOR32.SYS", false, dropkind::kDoor32},
 };
+
+// The file names a drop file named on the command line may have; '?' is any one character.
+constexpr const char* kDropNames[] = {"PCBOARD.SYS",  "USERS.SYS",    "DOOR.SYS",
+                                      "CALLINFO.BBS", "DORINFO?.DEF", "SFDOORS.DAT",
+                                      "USERINFO.DAT", "GTUSER.BBS",   "TRIBBS.SYS",
+                                      "DOOR32.SYS"};
+
+// Where the BBS and sysop names come from when the command line names the drop file itself.
+constexpr const char* kGameDoorConfig = "brindlox.cfg";
 
 constexpr const char* kPlaceholders[] = {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"};
 
@@ -54,6 +64,22 @@ std::string ConfigName(std::string_view command_line) {
   DropBell();
   DoorDrawErrorBanner();
   DoorPrint("No Configuration file has been specified!", {.fg = kWhite, .row = 20, .col = 20});
+  DoorDelay(3);
+  DropEnd();
+}
+
+// GTUSER.BBS carries neither the serial port nor the node: only a configuration file gives them.
+[[noreturn]] void GtUserNeedsConfig() {
+  static const char* const kLines[] = {
+      "GTUSER.BBS cannot be named on the command line: its serial port and node",
+      "number come from lines 5 and 6 of a door configuration file. Name that",
+      "configuration file on the command line instead.",
+  };
+  DropBell();
+  DoorNewLine(1);
+  for (const char* line : kLines) DoorPrint(line, {.fg = kWhite, .newline = true});
+  if (!Door().SysopConsole)
+    for (const char* line : kLines) std::fprintf(stderr, "%s\n", line);
   DoorDelay(3);
   DropEnd();
 }
@@ -90,6 +116,7 @@ int KindLocation(int kind) {
     case dropkind::kUserInfo: return droploc::kUserInfo;
     case dropkind::kGtUser: return droploc::kGtUser;
     case dropkind::kTriBbs: return droploc::kTriBbs;
+    case dropkind::kDoor32: return droploc::kDoor32;
     default: return droploc::kConfig;
   }
 }
@@ -105,11 +132,63 @@ void RunReader(int kind) {
     case dropkind::kUserInfo: ReadUserInfoFile(); break;
     case dropkind::kGtUser: ReadGtUserFile(); break;
     case dropkind::kTriBbs: ReadTriBbsFile(); break;
+    case dropkind::kDoor32: ReadDoor32File(); break;
     default: break;
   }
 }
 
+bool NameMatches(std::string_view name, std::string_view pattern) {
+  if (name.size() != pattern.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  return true;
+}
+
+// Lines 2-4 of the game directory's brindlox.cfg; empty names when it or a line is missing.
+void NamesFromGameConfig(DoorState& d) {
+  const std::string path = ResolvePath(kGameDoorConfig, false);
+  std::vector<std::string> lines;
+  if (FileLength(path) >= 0 && FileLength(path) <= kMaxDropFile)
+    lines = SplitLines(ReadWholeFile(path).value_or(""));
+  lines.resize(4);
+  d.BbsName = Trim(lines[1]);
+  d.SysopFirstName = Trim(lines[2]);
+  d.SysopLastName = Trim(lines[3]);
+  d.SysopName = d.SysopFirstName + " " + d.SysopLastName;
+}
+
+// The command line's first word names the drop file itself.
+int DropFileOnCommandLine(const std::string& upper_name, int kind) {
+  if (kind == dropkind::kGtUser) GtUserNeedsConfig();
+  DoorState& d = Door();
+  d.DropFilePath = upper_name;
+  NamesFromGameConfig(d);
+  return kind;
+}
+
+// The command line's first word names a door configuration file.
+int KindFromConfigFile(const std::string& name) {
+  const std::string path = ResolvePath(name, false);
+  std::optional<std::string> text;
+  if (FileLength(path) <= kMaxDropFile) text = ReadWholeFile(path);
+  if (!text) DoorErrorTrap(53, droploc::kConfig);
+  try {
+    return ParseDoorConfig(*text, SystemEnv, Door());
+  } catch (const RuntimeError& e) {
+    DoorErrorTrap(e.number, e.location);
+  }
+}
+
 }  // namespace
+
+int DropKindOfName(std::string_view upper_path) {
+  const size_t sep = upper_path.find_last_of("/\\");
+  const std::string_view name = sep == std::string_view::npos ? upper_path
+                                                              : upper_path.substr(sep + 1);
+  for (const char* pattern : kDropNames)
+    if (NameMatches(name, pattern)) return ChooseDropKind(name);
+  return dropkind::kNone;
+}
 
 std::string ReplacePlaceholders(std::string line, const EnvLookup& env) {
   for (const char* name : kPlaceholders) {
@@ -148,16 +227,11 @@ void DoorReadConfig() {
   DoorState& d = Door();
   const std::string name = ConfigName(d.CommandLine);
   if (name.empty()) NoConfigName();
-  const std::string path = ResolvePath(name, false);
-  std::optional<std::string> text;
-  if (FileLength(path) <= kMaxDropFile) text = ReadWholeFile(path);
-  if (!text) DoorErrorTrap(53, droploc::kConfig);
-  int kind = dropkind::kNone;
-  try {
-    kind = ParseDoorConfig(*text, SystemEnv, d);
-  } catch (const RuntimeError& e) {
-    DoorErrorTrap(e.number, e.location);
-  }
+  const std::string upper = Upper(name);
+  const int named = DropKindOfName(upper);
+  const int kind = named != dropkind::kNone && FileExists(ResolveDropPath(upper))
+                       ? DropFileOnCommandLine(upper, named)
+                       : KindFromConfigFile(name);
   if (kind == dropkind::kNone) UnknownKind();
   d.DropKind = kind;
   // The readers start from a caller without colour; each kind says what switches it on.

@@ -9,17 +9,17 @@
 
 #include "door/door_state.h"
 
-// Drop-file kinds (DropKind). No kind has the number 5.
+// Drop-file kinds (DropKind); kNone is no kind at all.
 namespace dropkind {
-constexpr int kPcboardSys = 1, kUsersSys = 2, kDoorSys = 3, kCallInfo = 4, kDorInfo = 6,
-              kSfDoors = 7, kUserInfo = 8, kGtUser = 9, kTriBbs = 10, kNone = 5;
+constexpr int kPcboardSys = 1, kUsersSys = 2, kDoorSys = 3, kCallInfo = 4, kDoor32 = 5,
+              kDorInfo = 6, kSfDoors = 7, kUserInfo = 8, kGtUser = 9, kTriBbs = 10, kNone = 0;
 }  // namespace dropkind
 
 // Location numbers reported by the error trap for each reader and for the write-back.
 namespace droploc {
-constexpr int kConfig = 10, kCallInfo = 20, kDoorSys = 30, kDorInfo = 40, kGtUser = 45,
-              kPcboardSys = 50, kUsersSys = 60, kTriBbs = 73, kUserInfo = 75, kSfDoors = 120,
-              kWriteBack = 90;
+constexpr int kConfig = 10, kCallInfo = 20, kDoorSys = 30, kDoor32 = 32, kDorInfo = 40,
+              kGtUser = 45, kPcboardSys = 50, kUsersSys = 60, kTriBbs = 73, kUserInfo = 75,
+              kSfDoors = 120, kWriteBack = 90;
 }  // namespace droploc
 
 // ---- Door configuration file ----
@@ -29,6 +29,10 @@ using EnvLookup = std::function<std::string(const std::string&)>;
 std::string ReplacePlaceholders(std::string line, const EnvLookup& env);
 // The kind chosen from the tail of an upper-cased drop-file path; dropkind::kNone when none.
 int ChooseDropKind(std::string_view upper_path);
+// The kind whose file name the last component of an upper-cased path is exactly (DORINFOx.DEF
+// with any one character for x); dropkind::kNone otherwise. A word of the command line is taken
+// for a drop file only by this stricter rule, so "dorinfo1.cfg" stays a configuration file.
+int DropKindOfName(std::string_view upper_path);
 // Fills DropFilePath, BbsName, the sysop names and (for GTUSER.BBS) ComPort and NodeNumber from
 // the configuration file's text; returns the kind. Throws RuntimeError 62 for fewer than 4 lines.
 int ParseDoorConfig(std::string_view text, const EnvLookup& env, DoorState& d);
@@ -52,6 +56,8 @@ void ParseDorInfo(std::string_view text, std::string_view upper_path, DoorState&
 void ParseSfDoors(std::string_view text, DoorState& d);
 void ParseTriBbs(std::string_view text, DoorState& d);
 void ParseGtUser(std::string_view text, DoorState& d);
+// DOOR32.SYS: 11 trimmed lines; nothing is written back.
+void ParseDoor32(std::string_view text, DoorState& d);
 
 // The write-backs of the text kinds: the whole new file, CR LF after each line.
 std::string BuildCallInfo(const DoorState& d);
@@ -123,6 +129,7 @@ void ReadDorInfoFile();
 void ReadSfDoorsFile();
 void ReadTriBbsFile();
 void ReadGtUserFile();
+void ReadDoor32File();
 void ReadPcboardFiles(int kind);   // kinds 1 and 2
 
 // CALLINFO.BBS line 2 as written back.

@@ -53,7 +53,7 @@ bool WriteKind(const DoorState& d) {
     case dropkind::kSfDoors: WriteText(d, BuildSfDoors(d)); return true;
     case dropkind::kUserInfo: WriteText(d, BuildUserInfo(d)); return true;
     case dropkind::kTriBbs: WriteText(d, BuildTriBbs(d)); return true;
-    case dropkind::kNone:
+    case dropkind::kDoor32:  // no host reads DOOR32.SYS back
     case dropkind::kGtUser: return true;
     default: return false;
   }

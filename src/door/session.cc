@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/port.h"
+#include "platform/port_inherited.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -297,6 +298,9 @@ void DoorDrawErrorBanner() {
 
 void DoorInit() {
   DoorState& d = Door();
+  // What the host handed over is noted before the door opens anything of its own, so a file
+  // opened later cannot pass for the socket a DOOR32.SYS names.
+  NoteStartDescriptors();
   // Step 1, the DOS version check, has nothing to refuse here: every Linux passes it.
   d.TimeAdjust = 0;
   d.CrLf = "\r\n";
@@ -326,6 +330,7 @@ void DoorInit() {
     SetLocalDefaults(d);
   } else {
     DoorReadConfig();
+    if (portFromEnvironment) choice = DoorDropFileChannel(choice, PortSetInEnvironment());
     if (portFromEnvironment && choice.kind != PortChoice::Kind::kNone) {
       owned_port = MakePort(choice);
       d.port = owned_port.get();

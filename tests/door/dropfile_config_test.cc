@@ -34,8 +34,8 @@ TEST_F(DoorConfigTest, KindFromTheTailOfThePath) {
       {"C:\\PCB\\PCBOARD.SYS", 1}, {"/PCB/USERS.SYS", 2},        {"C:\\BBS\\DOOR.SYS", 3},
       {"CALLINFO.BBS", 4},         {"C:\\BBS\\DORINFO3.DEF", 6}, {"/X/DORINFOA.DEF", 6},
       {"SFDOORS.DAT", 7},          {"/N1/USERINFO.DAT", 8},      {"GTUSER.BBS", 9},
-      {"/SBBS/NODE3/TRIBBS.SYS", 10}, {"/BBS/DOOR.SYS.BAK", 5},  {"", 5},
-      {"/BBS/DOOR32.SYS", 5},
+      {"/SBBS/NODE3/TRIBBS.SYS", 10}, {"/BBS/DOOR.SYS.BAK", 0},  {"", 0},
+      {"/BBS/DOOR32.SYS", 5},      {"/BBS/CHAIN.TXT", 0},
   };
   for (const auto& r : rows) EXPECT_EQ(ChooseDropKind(r.path), r.kind) << r.path;
 }
@@ -114,7 +114,7 @@ TEST_F(DropOpenTest, ConfigurationFailures) {
   EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 10 "), std::string::npos);
   // A drop file of no known kind.
   console.Clear();
-  EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("/bbs/door32.sys"); }), 1);
+  EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("/bbs/chain.txt"); }), 1);
   EXPECT_NE(Screen().find("Configuration error!  You must specify the path to one of the"),
             std::string::npos);
   EXPECT_NE(Screen().find("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS."),
@@ -198,7 +198,7 @@ TEST_F(DropOpenTest, WriteBackThatCannotBeWrittenIsARunTimeError) {
 TEST_F(DropOpenTest, WriteBackOfAKindWithoutATable) {
   Door().DropKind = 0;
   EXPECT_FALSE(DoorWriteBack());
-  Door().DropKind = dropkind::kNone;
+  Door().DropKind = dropkind::kDoor32;
   EXPECT_TRUE(DoorWriteBack());
 }
 

@@ -19,7 +19,7 @@ class SessionTest : public DoorFixture {
     d.ProgramName = "Brindlox";
     d.ProgramVersion = " v1.10";
     d.BbsName = "Owl's Nest";
-    d.DropKind = 5;  // a kind without a write-back: the exit writes nothing
+    d.DropKind = 5;  // DOOR32.SYS, which is never written back: the exit writes nothing
     DoorSetSessionEndHook([this] {
       ++hook_runs;
       sent_before_hook = port.sent;

@@ -200,10 +200,10 @@ TEST_F(BbsSession, ABrokenDropFileEndsTheSessionAndSaysWhy) {
       {"no drop file", "door.cfg", "", "Kelvane: ERROR #  53  in Line 30  ON ", kLogged},
       {"no configuration file", "nothere.cfg", "COM1:\n", "Kelvane: ERROR #  53  in Line 10  ON ",
        kLogged},
-      {"a drop file of no known kind", "door32.cfg", "COM1:\n", nullptr,
+      {"a drop file of no known kind", "chain.cfg", "COM1:\n", nullptr,
        "You must specify the path to one of the following:"},
   };
-  WriteFile(game_ / "door32.cfg", (dir_ / "node1" / "DOOR32.SYS").string() + "\nBBS\nA\nB\n");
+  WriteFile(game_ / "chain.cfg", (dir_ / "node1" / "CHAIN.TXT").string() + "\nBBS\nA\nB\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!ErrorLogPath().empty()) fs::remove(ErrorLogPath());
