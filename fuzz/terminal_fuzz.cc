@@ -1,10 +1,11 @@
 // Fuzzes what reads bytes from a terminal or a socket: the screen model's ANSI interpreter,
-// the key decoder and the telnet filter.
+// the key decoder, the telnet filter with its negotiation and the caller's UTF-8 input filter.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/caller_charset.h"
 #include "platform/console.h"
 #include "platform/telnet.h"
 
@@ -15,14 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScreenModel screen;
   KeyDecoder keys;
   TelnetFilter telnet;
-  std::string clean;
+  Utf8InputFilter utf8;
+  std::string clean, answers, keys_typed;
+  answers = telnet.Opening();
   size_t pos = 0;
   while (pos < in.size()) {
     const size_t n = cut == 0 ? in.size() : cut;
     const std::string_view piece = in.substr(pos, n);
     pos += piece.size();
     screen.Write(piece);
-    telnet.Feed(piece, clean);
+    telnet.Feed(piece, clean, answers);
+    utf8.Feed(piece, keys_typed);
     keys.Feed(piece);
     int code = 0;
     while (keys.Next(code, piece.size() & 1)) {
@@ -32,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (keys.Next(code, true)) {
   }
   (void)TelnetEscape(clean);
+  (void)Cp437ToCallerUtf8(clean);
+  // Every answer is one whole command of three bytes, and never more than one per request.
+  if (answers.size() % 3 != 0 || answers.size() > 15 + in.size()) __builtin_trap();
+  for (unsigned char c : keys_typed)
+    if (c >= 0x80) __builtin_trap();
   for (int row = 1; row <= ScreenModel::kRows; ++row) (void)screen.RowText(row);
   if (screen.CursorRow() < 1 || screen.CursorRow() > ScreenModel::kRows ||
       screen.CursorCol() < 1 || screen.CursorCol() > ScreenModel::kCols)

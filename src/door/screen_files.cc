@@ -1,4 +1,4 @@
-// Screen files shown with paging, raw animated files, and the caller's terminal detection.
+// Screen files shown with paging, and raw animated files.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -103,34 +103,6 @@ void WaitForStopKey() {
   }
 }
 
-// Collects the caller's reply for up to `ms`, returning as soon as `done` says it is complete.
-template <typename Done>
-std::string CollectReply(int64_t ms, Done done) {
-  DoorState& d = Door();
-  std::string reply;
-  const int64_t deadline = GetClock().MonotonicMs() + ms;
-  for (;;) {
-    for (int ch = d.port->GetChar(); ch != 0; ch = d.port->GetChar())
-      reply += static_cast<char>(ch);
-    if (done(reply) || d.port->CarrierLost() || GetClock().MonotonicMs() >= deadline) break;
-    WaitForInput(d.port, nullptr, deadline);
-  }
-  return reply;
-}
-
-// A cursor position report: Esc "[" digits ";" digits "R" anywhere in the reply.
-bool HasPositionReport(const std::string& reply) {
-  for (size_t p = reply.find("\x1b["); p != std::string::npos; p = reply.find("\x1b[", p + 1)) {
-    size_t i = p + 2, digits1 = 0, digits2 = 0;
-    while (i < reply.size() && std::isdigit(static_cast<unsigned char>(reply[i]))) ++i, ++digits1;
-    if (i >= reply.size() || reply[i] != ';' || digits1 == 0) continue;
-    ++i;
-    while (i < reply.size() && std::isdigit(static_cast<unsigned char>(reply[i]))) ++i, ++digits2;
-    if (i < reply.size() && reply[i] == 'R' && digits2 > 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void DoorShowFile(std::string_view fileName, int pauseAfter, int mode) {
@@ -165,31 +137,4 @@ void DoorShowRaw(std::string_view fileName, int pauseMode, int noAbort) {
     DoorPause();
   else if (pauseMode == 2)
     WaitForStopKey();
-}
-
-void DoorDetectTerminal() {
-  DoorState& d = Door();
-  if (d.LocalOnly == 1) {
-    d.AnsiMode = -1;
-    return;
-  }
-  if (!DoorCallerOn()) return;
-  if (d.RipDetect != 0) {
-    d.port->FlushInput();
-    d.port->Send(d.Esc + "[!");
-    const std::string reply = CollectReply(1000, [](const std::string& r) {
-      return Upper(r).find("RIP") != std::string::npos;
-    });
-    if (Upper(reply).find("RIP") != std::string::npos) d.RipMode = 1;
-  }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    d.port->FlushInput();
-    d.port->Send(d.Esc + "[6n");
-    const std::string reply = CollectReply(2000, HasPositionReport);
-    if (HasPositionReport(reply)) {
-      d.AnsiMode = -1;
-      d.port->FlushInput();
-      return;
-    }
-  }
 }

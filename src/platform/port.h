@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// The caller's character set. Output of CP437 goes out as it is, or with every byte 128-255 as
+// the UTF-8 form of its glyph; under kAuto (until the terminal detection chooses) as it is.
+enum class CallerCharset { kCp437, kUtf8, kAuto };
+
 class Port {
  public:
   virtual ~Port() = default;
@@ -28,6 +32,9 @@ class Port {
   virtual int WaitFd() const { return -1; }
   // Monotonic millisecond at which scripted input becomes available (memory port); -1 = never.
   virtual int64_t NextReadyMs() const { return -1; }
+  // The caller's character set; a channel without the character-set filter is CP437.
+  virtual CallerCharset Charset() const { return CallerCharset::kCp437; }
+  virtual void SetCharset(CallerCharset) {}
 };
 
 // How the sysop chose the caller's channel.
@@ -35,14 +42,21 @@ struct PortChoice {
   enum class Kind { kNone, kStdio, kDevice, kDescriptor, kMemory } kind = Kind::kNone;
   std::string device;     // kDevice: /dev/ttyS0 ...
   int fd = -1;            // kDescriptor
-  bool telnet = false;    // kDescriptor: strip IAC sequences, double 0xFF on output
+  bool telnet = false;    // kDescriptor: negotiate, strip IAC sequences, double 0xFF on output
+  CallerCharset charset = CallerCharset::kAuto;
   std::string error;      // set (kind kNone) when the setting could not be understood
 };
 
 // Reads the channel from the environment (BRINDLOX_PORT: "stdio", "none", "/dev/...", "fd:N",
-// "telnet:N"); stdio when unset or empty. See docs/channel.md.
+// "telnet:N"; stdio when unset or empty) and the caller's character set (BRINDLOX_CHARSET:
+// "cp437", "utf8", "auto"; auto when unset or empty). See docs/channel.md.
 PortChoice PortChoiceFromEnvironment();
+// The channel chosen, behind the caller's character-set filter.
 std::unique_ptr<Port> MakePort(const PortChoice& choice);
+// Puts the character-set filter in front of a channel (MakePort does; tests with their own).
+std::unique_ptr<Port> WithCallerCharset(std::unique_ptr<Port> inner, CallerCharset charset);
+// The same over a channel the caller keeps owning.
+std::unique_ptr<Port> WithCallerCharset(Port& inner, CallerCharset charset);
 
 // Set by the SIGHUP handler; every channel reports carrier lost once it is set. Also makes
 // SIGPIPE harmless (a write to a vanished caller fails with EPIPE instead).

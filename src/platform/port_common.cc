@@ -47,6 +47,16 @@ bool ParseFd(const std::string& text, int& fd) {
   fd = std::atoi(text.c_str());
   return true;
 }
+
+// The caller's character set by name; unset or empty is auto.
+bool ParseCharset(const char* env, CallerCharset& charset) {
+  const std::string value = env == nullptr ? "" : env;
+  if (value.empty() || value == "auto") charset = CallerCharset::kAuto;
+  else if (value == "cp437") charset = CallerCharset::kCp437;
+  else if (value == "utf8" || value == "utf-8") charset = CallerCharset::kUtf8;
+  else return false;
+  return true;
+}
 }  // namespace
 
 void InstallHangupSignal() {
@@ -95,10 +105,16 @@ PortChoice PortChoiceFromEnvironment() {
     choice.error = "BRINDLOX_PORT=" + value +
                  " is not understood (use stdio, none, /dev/..., fd:N or telnet:N)";
   }
+  if (choice.error.empty() && !ParseCharset(std::getenv("BRINDLOX_CHARSET"), choice.charset)) {
+    choice.kind = PortChoice::Kind::kNone;
+    choice.error = std::string("BRINDLOX_CHARSET=") + std::getenv("BRINDLOX_CHARSET") +
+                   " is not understood (use cp437, utf8 or auto)";
+  }
   return choice;
 }
 
-std::unique_ptr<Port> MakePort(const PortChoice& choice) {
+namespace {
+std::unique_ptr<Port> MakeChannel(const PortChoice& choice) {
   switch (choice.kind) {
     case PortChoice::Kind::kStdio: return MakeStdioPort();
     case PortChoice::Kind::kDevice: return MakeDevicePort(choice.device);
@@ -106,5 +122,12 @@ std::unique_ptr<Port> MakePort(const PortChoice& choice) {
     case PortChoice::Kind::kMemory: return std::make_unique<MemoryPort>();
     case PortChoice::Kind::kNone: break;
   }
-  return std::make_unique<NonePort>();
+  return nullptr;
+}
+}  // namespace
+
+std::unique_ptr<Port> MakePort(const PortChoice& choice) {
+  std::unique_ptr<Port> channel = MakeChannel(choice);
+  if (!channel) return std::make_unique<NonePort>();
+  return WithCallerCharset(std::move(channel), choice.charset);
 }

@@ -10,17 +10,25 @@
 namespace {
 constexpr size_t kReadChunk = 4096;
 constexpr int kSendWaitMs = 1000;  // how long one wait for room to send lasts before a re-check
+// Answers held back while a write waits for room: a client flooding requests without reading
+// loses the newest answers beyond this, never the door's memory.
+constexpr size_t kMaxHeldAnswers = 3 * 4096;
 }  // namespace
 
 void FdPort::Attach(int in_fd, int out_fd, bool telnet) {
   in_fd_ = in_fd;
   out_fd_ = out_fd;
   telnet_ = telnet;
-  filter_ = TelnetFilter{};
   in_.clear();
   pos_ = 0;
   in_eof_ = out_dead_ = false;
   open_ = true;
+  if (telnet_ && !offered_) {
+    // The door's first write: what it asks of the client, never waiting for the answers.
+    offered_ = true;
+    answers_ = filter_.Opening();
+    SendAnswers();
+  }
 }
 
 void FdPort::AttachRaw(int in_fd, int out_fd, bool telnet,
@@ -61,8 +69,13 @@ void FdPort::Fill() {
       in_.clear();
       pos_ = 0;
     }
-    if (telnet_) filter_.Feed(std::string_view(buf, static_cast<size_t>(n)), in_);
-    else in_.append(buf, static_cast<size_t>(n));
+    if (telnet_) {
+      filter_.Feed(std::string_view(buf, static_cast<size_t>(n)), in_, answers_);
+      if (answers_.size() > kMaxHeldAnswers) answers_.resize(kMaxHeldAnswers);
+      if (!writing_) SendAnswers();
+    } else {
+      in_.append(buf, static_cast<size_t>(n));
+    }
   } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
     in_eof_ = true;  // end of file, EIO of a hung-up tty, ECONNRESET ...
   }
@@ -101,8 +114,23 @@ int FdPort::GetChar() {
 
 void FdPort::Send(std::string_view text) {
   if (!open_ || CarrierLost()) return;
-  const std::string escaped = telnet_ ? TelnetEscape(text) : std::string();
-  const std::string_view data = telnet_ ? std::string_view(escaped) : text;
+  if (!telnet_) return Write(text);
+  // Answers still waiting go first: they were due before this text.
+  std::string data;
+  data.swap(answers_);
+  data += TelnetEscape(text);
+  Write(data);
+}
+
+void FdPort::SendAnswers() {
+  if (answers_.empty() || !open_ || out_dead_) return;
+  std::string data;
+  data.swap(answers_);
+  Write(data);
+}
+
+void FdPort::Write(std::string_view data) {
+  writing_ = true;
   size_t off = 0;
   while (off < data.size()) {
     const ssize_t n = write(out_fd_, data.data() + off, data.size() - off);
@@ -111,7 +139,7 @@ void FdPort::Send(std::string_view text) {
       continue;
     }
     if (n < 0 && errno == EINTR) {
-      if (HangupSignalled()) return;
+      if (HangupSignalled()) break;
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -119,12 +147,13 @@ void FdPort::Send(std::string_view text) {
       pollfd p{out_fd_, POLLOUT, 0};
       const int r = poll(&p, 1, kSendWaitMs);
       if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) out_dead_ = true;
-      if (CarrierLost()) return;
+      if (CarrierLost()) break;
       continue;
     }
     out_dead_ = true;  // EPIPE, EIO, ECONNRESET: the caller is gone
-    return;
+    break;
   }
+  writing_ = false;
 }
 
 bool FdPort::CarrierLost() {

@@ -33,6 +33,8 @@ class FdPort : public Port {
 
  private:
   void Fill();
+  void Write(std::string_view data);
+  void SendAnswers();
   size_t Buffered() const { return in_.size() - pos_; }
   int in_fd_ = -1, out_fd_ = -1;
   bool open_ = false;
@@ -40,7 +42,13 @@ class FdPort : public Port {
   bool out_dead_ = false;  // a write failed for good (EPIPE, EIO, reset)
   bool telnet_ = false;
   int tty_slot_ = -1;      // the saved modes of a terminal taken raw
+  // Telnet: the filter keeps its option states across a close and a new open, and the opening
+  // offers go out once, with the first open. Answers found while a write is under way wait in
+  // `answers_` for the next write, so they never land inside another write's bytes.
   TelnetFilter filter_;
+  bool offered_ = false;
+  bool writing_ = false;
+  std::string answers_;
   std::string in_;
   size_t pos_ = 0;
 };

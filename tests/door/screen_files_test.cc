@@ -1,4 +1,4 @@
-// Screen files with paging, raw files, and terminal detection against scripted terminals.
+// Screen files with paging, and raw files.
 #include <string>
 #include <vector>
 
@@ -169,83 +169,6 @@ TEST_F(ScreenFileTest, RawFileStopsOnAKeyAndWaitsWhenAsked) {
   EXPECT_EQ(TakeSent(), std::string(600, 'z'));
   EXPECT_GE(Elapsed(), 5000);
   EXPECT_FALSE(port.CharsWaiting());
-}
-
-class DetectTest : public DoorFixture {
- public:
-  void SetUp() override {
-    DoorFixture::SetUp();
-    Door().AnsiMode = 0;  // as a drop file of a plain caller says
-  }
-};
-
-TEST_F(DetectTest, Terminals) {
-  struct Reply {
-    int64_t at;
-    std::string bytes;
-  };
-  struct Case {
-    const char* name;
-    int ripDetect;
-    std::vector<Reply> replies;
-    int ansi, rip;
-    std::string sent;
-    int64_t maxElapsed;
-  };
-  const std::string cpr = E + "[6n", rip = E + "[!";
-  const std::vector<Case> cases = {
-      {"answers the cursor query", 0, {{100, E + "[12;40R"}}, -1, 0, cpr, 100},
-      {"answers in pieces", 0, {{50, E + "[1"}, {80, "2;40R"}}, -1, 0, cpr, 80},
-      {"answers the second query", 0, {{2500, E + "[3;1R"}}, -1, 0, cpr + cpr, 2500},
-      {"silent", 0, {}, 0, 0, cpr + cpr, 4000},
-      {"garbage", 0, {{10, "[[[x"}, {2100, "noise[;R"}}, 0, 0, cpr + cpr, 4000},
-      {"answers RIP, then the cursor", 1, {{100, "RIPSCRIP015400"}, {1200, E + "[5;5R"}}, -1, 1,
-       rip + cpr, 1200},
-      {"silent to both", 1, {}, 0, 0, rip + cpr + cpr, 5000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Door().AnsiMode = 0;
-    Door().RipMode = 0;
-    Door().RipDetect = c.ripDetect;
-    port.ClearSent();
-    port.FlushInput();
-    port.Type("stale", clock.MonotonicMs());  // waiting before the query: discarded
-    const int64_t start = clock.MonotonicMs();
-    for (const Reply& r : c.replies) port.Type(r.bytes, start + r.at);
-    DoorDetectTerminal();
-    EXPECT_EQ(Door().AnsiMode, c.ansi);
-    EXPECT_EQ(Door().RipMode, c.rip);
-    EXPECT_EQ(port.sent, c.sent);
-    EXPECT_LE(clock.MonotonicMs() - start, c.maxElapsed);
-  }
-}
-
-// A drop file that said ANSI is believed when the terminal gives no cursor report.
-TEST_F(DetectTest, NoCursorReportKeepsTheDropFilesAnsiMode) {
-  for (const char* reply : {"", "noise R ;;", "RIP"}) {
-    SCOPED_TRACE(reply);
-    Door().AnsiMode = -1;
-    port.FlushInput();
-    port.Type(reply, clock.MonotonicMs() + 100);
-    DoorDetectTerminal();
-    EXPECT_EQ(Door().AnsiMode, -1);
-  }
-}
-
-TEST_F(DetectTest, LocalPlaySendsNothing) {
-  Door().LocalOnly = 1;
-  DoorDetectTerminal();
-  EXPECT_EQ(Door().AnsiMode, -1);
-  EXPECT_EQ(TakeSent(), "");
-  EXPECT_EQ(Elapsed(), 0);
-}
-
-TEST_F(DetectTest, HangUpEndsTheWait) {
-  port.HangUp(At(300));
-  DoorDetectTerminal();
-  EXPECT_EQ(Door().AnsiMode, 0);
-  EXPECT_LE(Elapsed(), 300);
 }
 
 }  // namespace

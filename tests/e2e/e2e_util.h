@@ -123,10 +123,13 @@ class PtyRun {
   void Send(const std::string& keys) {
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
-  // The start-up's terminal detection: the caller's terminal answers the position query.
+  // The start-up's terminal detection: the caller's terminal answers the position query, then
+  // the UTF-8 probe as a CP437 terminal does (the probe's two bytes move it two columns).
   void AnswerDetection() {
     ASSERT_TRUE(WaitFor("\x1b[6n")) << output;
     Send("\x1b[1;1R");
+    ASSERT_TRUE(WaitFor("\x1b[1;1H\xc3\xa2\x1b[6n")) << output;
+    Send("\x1b[1;3R");
   }
   // The caller's side of the line closed, as a host does when the caller is gone.
   void CloseMaster() {

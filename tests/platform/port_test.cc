@@ -185,10 +185,55 @@ TEST_F(SocketPortTest, TelnetCommandsAreRemovedEvenWhenSplit) {
   }
 }
 
-TEST_F(SocketPortTest, TelnetDoubles255OnOutput) {
+const std::string kOpening = Bytes("\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00");
+
+TEST_F(SocketPortTest, TelnetOpensWithItsOffersOnceAndDoubles255) {
   OpenPort(true);
+  EXPECT_EQ(ReadPeer(fds_[1]), kOpening);  // the first write, before the door sends anything
   port_->Send("\xff\x01\xff\xff");
   EXPECT_EQ(ReadPeer(fds_[1]), "\xff\xff\x01\xff\xff\xff\xff");
+  port_->Close();
+  ASSERT_TRUE(port_->Open());  // the door's refresh: the options stand, nothing is offered again
+  port_->Send("x");
+  EXPECT_EQ(ReadPeer(fds_[1]), "x");
+}
+
+TEST_F(SocketPortTest, TelnetAnswersGoOutAtOnceAndBetweenWrites) {
+  OpenPort(true);
+  ReadPeer(fds_[1]);
+  // The client's answers to the offers, its own requests and a key, in one packet.
+  WriteAll(fds_[1], Bytes("\xff\xfd\x01\xff\xfb\x03\xff\xfb\x1f\xff\xfd\x18y"));
+  EXPECT_EQ(port_->GetChar(), 'y');
+  EXPECT_EQ(ReadPeer(fds_[1]), Bytes("\xff\xfe\x1f\xff\xfc\x18"));  // DONT NAWS, WONT TTYPE
+  // A flood of requests while the door keeps reading keys: one refusal each, the keys arrive.
+  std::string flood;
+  for (int i = 0; i < 2000; ++i) flood += Bytes("\xff\xfb\x22");
+  std::string answers;
+  std::thread client([&] {
+    WriteAll(fds_[1], flood + "z");
+    for (int i = 0; i < 100 && answers.size() < 2000 * 3; ++i) answers += ReadPeer(fds_[1]);
+  });
+  int key = 0;
+  for (int i = 0; i < 1000 && key == 0; ++i) {
+    WaitForInput(port_.get(), nullptr, GetClock().MonotonicMs() + 50);
+    key = port_->GetChar();
+  }
+  client.join();
+  EXPECT_EQ(key, 'z');
+  EXPECT_EQ(answers.size(), 2000u * 3);
+  EXPECT_EQ(answers.substr(0, 3), Bytes("\xff\xfe\x22"));
+  EXPECT_FALSE(port_->CarrierLost());
+}
+
+TEST_F(SocketPortTest, TelnetClientThatNeverNegotiatesStillPlays) {
+  OpenPort(true);
+  WriteAll(fds_[1], "\xff");  // half a command, never finished; then the client goes quiet
+  EXPECT_FALSE(port_->CharsWaiting());
+  WaitForInput(port_.get(), nullptr, GetClock().MonotonicMs() + 30);  // blocks, then times out
+  port_->Send("menu");
+  EXPECT_EQ(ReadPeer(fds_[1]), kOpening + "menu");
+  WriteAll(fds_[1], "\xf1q");  // the command ends as a NOP; the key follows
+  EXPECT_EQ(Drain(*port_), "q");
 }
 
 TEST_F(SocketPortTest, HangupSignalDropsEveryChannel) {
