@@ -62,6 +62,10 @@ TEST(TelnetFilter, AnswersEachRequestOnceAndNeverAnAnswer) {
        Cmd(kWill, kEcho), true},
       {"SGA withdrawn after agreeing: confirmed", Cmd(kWill, kSga) + Cmd(kWont, kSga),
        Cmd(kDont, kSga), false},
+      {"what Debian's telnet answers to the opening",
+       Cmd(kDo, kEcho) + Cmd(kDo, kSga) + Cmd(kWill, kSga) + Cmd(kDo, kBinary) +
+           Cmd(kWill, kBinary),
+       "", true},
       {"a client opening with offers of its own",
        Cmd(kDo, kEcho) + Cmd(kDo, kSga) + Cmd(kWill, kSga) + Cmd(kWill, kTtype) +
            Cmd(kWill, kNaws) + Cmd(kWill, 32) + Cmd(kWill, kLinemode) + Cmd(kWill, 39) +
