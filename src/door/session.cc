@@ -330,7 +330,12 @@ void DoorInit() {
     SetLocalDefaults(d);
   } else {
     DoorReadConfig();
-    if (portFromEnvironment) choice = DoorDropFileChannel(choice, PortSetInEnvironment());
+    if (portFromEnvironment) {
+      // The caller's character set is the sysop's setting whichever channel the drop file means.
+      const CallerCharset charset = choice.charset;
+      choice = DoorDropFileChannel(choice, PortSetInEnvironment());
+      choice.charset = charset;
+    }
     if (portFromEnvironment && choice.kind != PortChoice::Kind::kNone) {
       owned_port = MakePort(choice);
       d.port = owned_port.get();
