@@ -1,7 +1,8 @@
 // Prints how long the real brindlox takes from its start to the title screen for a terminal that
 // answers every query at once, on a start that runs no maintenance: on a raw telnet socket with a
 // UTF-8 terminal (negotiation and probe included) and on a pty with a CP437 terminal.
-// Usage: first_screen GAME_DIR [runs]   (GAME_DIR made by tools/make_demo.sh; default 10 runs)
+// Usage: first_screen GAME_DIR [runs]   (GAME_DIR made by tools/make_demo.sh; default 10 runs;
+// FIRST_SCREEN_DEBUG=1 shows what a start that missed the title received)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
