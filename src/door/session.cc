@@ -321,6 +321,9 @@ void DoorInit() {
   if (!d.LocalSession && !d.port) {
     choice = PortChoiceFromEnvironment();
     portFromEnvironment = true;
+    // A setting the door does not understand ends the session with a device error; the sysop
+    // is told which setting it was.
+    if (!choice.error.empty()) std::fprintf(stderr, "Brindlox: %s\n", choice.error.c_str());
   }
   const bool callerOnStdio = portFromEnvironment && choice.kind == PortChoice::Kind::kStdio;
   EnsureConsole(d, d.LocalSession || (portFromEnvironment && !callerOnStdio));

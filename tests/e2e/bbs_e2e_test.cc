@@ -4,8 +4,10 @@
 // drop file written back and the player offline; broken drop files end the session, saying why.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -220,6 +222,30 @@ TEST_F(BbsSession, ABrokenDropFileEndsTheSessionAndSaysWhy) {
     // Nobody watches a local screen here, so the terminal that started the door is told.
     EXPECT_NE(caller.output.find(c.told), std::string::npos) << caller.output;
     EXPECT_EQ(fs::exists(drop_) ? ReadFile(drop_) : "", c.drop);  // never written back
+    EXPECT_FALSE(fs::exists(game_ / "brindlox.ply"));
+  }
+}
+
+TEST_F(BbsSession, AChannelSettingTheDoorDoesNotUnderstandIsNamedToTheSysop) {
+  struct Case {
+    const char* setting;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"BRINDLOX_PORT=com1", "BRINDLOX_PORT=com1 is not understood"},
+      {"BRINDLOX_PORT=fd:x", "BRINDLOX_PORT=fd:x is not understood"},
+      {"BRINDLOX_CHARSET=latin1", "BRINDLOX_CHARSET=latin1 is not understood"},
+  };
+  WriteFile(drop_, ExpectedDoorSys(60));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const std::string cmd = "cd '" + game_.string() + "' && env " + c.setting + " '" + kBuild +
+                            "/brindlox' door.cfg </dev/null >'" + (dir_ / "out.txt").string() +
+                            "' 2>'" + (dir_ / "err.txt").string() + "'";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << rc;
+    EXPECT_NE(ReadFile(dir_ / "err.txt").find(c.told), std::string::npos)
+        << ReadFile(dir_ / "err.txt");
     EXPECT_FALSE(fs::exists(game_ / "brindlox.ply"));
   }
 }
