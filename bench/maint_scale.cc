@@ -1,0 +1,165 @@
+// Prints how the daily maintenance (with its bulletins) and BULLETIN alone grow with the number
+// of players, each next to its I/O floor, and the cost of a name look-up in a full game directory.
+// Usage: maint_scale [players ...]   (default 1000 10000 100000); runs in a fresh directory
+// under $TMPDIR (or /tmp), removed at the end.
+//
+// Every player has banked scrounges below the cap (so each earns interest and gets an interest
+// message) and a message file of its own, as the game creates them. Most players have the
+// $2,000 of a new player, so the ranking is full of ties.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/item_db.h"
+#include "data/player_file.h"
+#include "data/state_files.h"
+#include "data/values.h"
+#include "door/door.h"
+#include "door/door_state.h"
+#include "game/extra.h"
+#include "messages/bulletin.h"
+#include "platform/files.h"
+#include "platform/port.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+constexpr int kRuns = 3;
+
+double NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Median of `runs` timings of `work`, in milliseconds.
+double MedianMs(int runs, const std::function<void()>& work) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    const double t0 = NowMs();
+    work();
+    ms.push_back(NowMs() - t0);
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+void Put(const std::string& name, const std::string& text) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    std::perror(name.c_str());
+    std::exit(1);
+  }
+  close(fd);
+}
+
+// A game directory of `players` players that is due for its maintenance.
+void MakeGame(int players) {
+  const std::string today = TodayText();
+  Put("sysop.cfg", "color.bul\r\nmono.bul\r\nN\r\n3\r\n5\r\n15\r\n5\r\n10\r\n5\r\n5000\r\n");
+  Put("brindlox.dat", "\"ACE\"\r\n5000\r\n\"01-02-2024\"\r\n\"NOBODY\"\r\n0\r\n\"01-01-2000\"\r\n3\r\n");
+  Put("makeup.dat", "1000000000\r\n");  // a cap no bank reaches: interest every run
+  Put("today.dat", "\"NOBODY\"\r\n");
+  Put("vorntot.dat", "0\r\n");
+  Put("vorntot.old", "21\r\n");
+  Put("vorntot.hst", "Stock prices on " + today + " were $21\r\n");
+  Put("stock.set", "\"01-01-94\"\r\n");
+  std::string items;
+  for (int i = 1; i <= 200; ++i)
+    items += EncodeItem({"ITEM " + std::to_string(i), Currency::Whole(i * 7 % 500 + 1)});
+  Put(kItemFileName, items);
+  std::string file;
+  file.reserve(static_cast<size_t>(players) * kPlayerRecordSize);
+  for (int n = 1; n <= players; ++n) {
+    PlayerRecord p = NewPlayer("PLAYER " + std::to_string(n), "P" + std::to_string(n), "999", 5);
+    p.LastPlayed = today;
+    p.Tally[5] = " 500";
+    if (n % 10 == 0) p.Cash = Currency::Whole(n % 977 * 13);  // a few richer, some tied
+    if (n % 7 == 0) p.Tally[3] = " " + std::to_string(n % 50);
+    file += EncodePlayer(p);
+    Put(std::to_string(n) + ".msg", "Message file killed on " + today + "\r\n");
+  }
+  Put(kPlayerFileName, file);
+}
+
+void IoFloorOfMaintenance() {
+  std::optional<std::string> all = ReadWholeFile(kPlayerFileName);
+  WriteWholeFile("floor.ply", *all);
+}
+
+void IoFloorOfBulletin(const std::string& ranking) {
+  std::optional<std::string> all = ReadWholeFile(kPlayerFileName);
+  if (all->empty()) std::exit(1);
+  WriteWholeFile("floor.bul", ranking);
+}
+
+// Median microseconds of one FileExists of `name`.
+double LookupUs(const std::string& name) {
+  return MedianMs(21, [&] { (void)FileExists(name); }) * 1e3;
+}
+
+void Measure(int players) {
+  const std::string dir = std::filesystem::current_path().string();
+  const std::string game = dir + "/game" + std::to_string(players);
+  std::filesystem::create_directory(game);
+  if (chdir(game.c_str()) != 0) std::exit(1);
+  MakeGame(players);
+  const double maint = MedianMs(kRuns, [] { ExtraMaint(); });
+  const double maintFloor = MedianMs(kRuns, IoFloorOfMaintenance);
+  const double bulletin = MedianMs(kRuns, [] { BULLETIN(); });
+  const std::string ranking = *ReadWholeFile(kRankingFileName);
+  const double bulletinFloor = MedianMs(kRuns, [&] { IoFloorOfBulletin(ranking); });
+  const double missing = LookupUs("NOSUCH.DAT");
+  const double asked = LookupUs(std::to_string(players / 2) + ".MSG");
+  std::printf("%9d %12.1f %10.1f %6.2fx %12.1f %10.1f %6.2fx %12.1f %12.1f\n", players, maint,
+              maintFloor, maint / maintFloor, bulletin, bulletinFloor, bulletin / bulletinFloor,
+              missing, asked);
+  std::fflush(stdout);
+  if (chdir(dir.c_str()) != 0) std::exit(1);
+  std::filesystem::remove_all(game);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 10000, 100000};
+
+  const char* tmp = getenv("TMPDIR");
+  std::string where = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/maintscale.XXXXXX";
+  if (mkdtemp(where.data()) == nullptr || chdir(where.c_str()) != 0) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  // The maintenance prints one line: a caller on a memory port, no local screen.
+  DoorResetState();
+  MemoryPort port;
+  port.Open();
+  Door().port = &port;
+  Door().LocalOnly = 0;
+  Door().SysopConsole = false;
+
+  std::printf("median of %d runs, milliseconds; look-ups in microseconds (median of 21)\n", kRuns);
+  std::printf("%9s %12s %10s %7s %12s %10s %7s %12s %12s\n", "players", "maintenance", "I/O floor",
+              "ratio", "BULLETIN", "floor", "ratio", "miss lookup", "N.MSG lookup");
+  try {
+    for (int n : sizes) {
+      Measure(n);
+      port.ClearSent();
+    }
+  } catch (const RuntimeError& e) {
+    std::fprintf(stderr, "run-time error %d at %d: %s\n", e.number, e.location, e.what());
+    return 1;
+  }
+  if (chdir("/") != 0) return 1;
+  std::filesystem::remove_all(where);
+  return 0;
+}
