@@ -1,6 +1,7 @@
 // BULLETIN: the ranking rebuilt from the player file, sorted, and the three bulletin files.
 #include "messages/bulletin.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "data/player_file.h"
@@ -47,18 +48,37 @@ Currency PlayerWorth(const PlayerRecord& player, Currency sharePrice) {
   return Currency::FromDouble(Int(product.ToDouble() + player.Cash.ToDouble()));
 }
 
+// The selection sort's order in O(n log n). A tournament tree over the positions holds in every
+// node the position of the leftmost largest worth below it; positions already placed leave the
+// tree. Each step takes the root (the leftmost largest worth of the unsorted tail, which is what
+// the selection sort's strictly-greater scan finds), swaps it with the first unsorted position as
+// the selection sort does, and updates the two leaves that changed.
 void SortRanking(std::vector<RankEntry>& table) {
   const size_t n = table.size();
-  for (size_t i = 0; i < n; ++i) {
-    size_t best = i;
-    float running = static_cast<float>(table[i].Worth.ToDouble());
-    for (size_t j = i + 1; j < n; ++j) {
-      if (table[j].Worth > Currency::FromDouble(static_cast<double>(running))) {
-        best = j;
-        running = static_cast<float>(table[j].Worth.ToDouble());
-      }
-    }
+  if (n < 2) return;
+  constexpr size_t kNone = SIZE_MAX;
+  size_t leaves = 1;
+  while (leaves < n) leaves <<= 1;
+  std::vector<size_t> tree(2 * leaves, kNone);
+  // Every position of the left subtree lies before every position of the right one: the right
+  // wins only when strictly greater, so ties go to the leftmost.
+  auto winner = [&](size_t left, size_t right) {
+    if (left == kNone) return right;
+    if (right == kNone) return left;
+    return table[right].Worth > table[left].Worth ? right : left;
+  };
+  auto replay = [&](size_t node) {
+    for (node /= 2; node >= 1; node /= 2) tree[node] = winner(tree[2 * node], tree[2 * node + 1]);
+  };
+  for (size_t i = 0; i < n; ++i) tree[leaves + i] = i;
+  for (size_t node = leaves - 1; node >= 1; --node)
+    tree[node] = winner(tree[2 * node], tree[2 * node + 1]);
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const size_t best = tree[1];
     std::swap(table[i], table[best]);
+    tree[leaves + i] = kNone;
+    replay(leaves + i);
+    if (best != i) replay(leaves + best);  // the entry moved there keeps its leaf, a new worth
   }
 }
 
