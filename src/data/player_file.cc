@@ -117,6 +117,19 @@ double TallyValue(const PlayerRecord& r, int i) { return Val(r.Tally[static_cast
 
 void SetTally(PlayerRecord& r, int i, double v) { r.Tally[static_cast<size_t>(i)] = NumText(v); }
 
+std::string_view RawAlias(std::string_view bytes) { return bytes.substr(kAliasAt, 20); }
+std::string_view RawLastPlayed(std::string_view bytes) { return bytes.substr(kLastPlayedAt, 10); }
+std::string_view RawTally(std::string_view bytes, int i) {
+  return bytes.substr(static_cast<size_t>(kTallyAt + kTallyWidth * i), kTallyWidth);
+}
+Currency RawCash(std::string_view bytes) { return GetCurrency(bytes, kCashAt); }
+Currency RawScroungesToday(std::string_view bytes) { return GetCurrency(bytes, kScroungesAt); }
+int32_t RawHelpers(std::string_view bytes) { return GetLong(bytes, kStatsAt + 4 * 5); }
+void SetRawScroungesToday(std::string& bytes, Currency v) { PutCurrency(bytes, kScroungesAt, v); }
+void SetRawTally(std::string& bytes, int i, double v) {
+  PutText(bytes, kTallyAt + kTallyWidth * i, NumText(v), kTallyWidth);
+}
+
 bool SlotEmpty(const PlayerRecord& r, int i) { return Trim(r.ItemName[static_cast<size_t>(i)]) == "EMPTY"; }
 
 int ItemCount(const PlayerRecord& r) {

@@ -2,6 +2,7 @@
 #include "messages/bulletin.h"
 
 #include <cstdint>
+#include <set>
 #include <utility>
 
 #include "data/player_file.h"
@@ -40,12 +41,88 @@ std::string RankingName(std::string_view alias) {
   return Trim(s);
 }
 
+// A ranking line appended to `out`: the name field, a comma, the worth field, CR LF.
+void AppendRankingLine(std::string& out, std::string_view name, Currency worth) {
+  out += '"';
+  out.append(name);
+  out += "\",";
+  out += FieldNum(worth);
+  out += "\r\n";
+}
+
+// The records the ranking file of the last run already shows as damaged (their names, at the
+// largest worth, lead it): those have been logged before. Nothing when the file cannot be read.
+std::multiset<std::string> DamagedBefore() {
+  std::multiset<std::string> names;
+  try {
+    FieldReader in(kRankingFileName);
+    while (!in.AtEnd()) {
+      std::string name = Padded(in.Text());
+      if (in.Money() != kDamagedWorth) break;
+      names.insert(std::move(name));
+    }
+  } catch (const RuntimeError&) {
+  }
+  return names;
+}
+
+// One ranking entry per player record and the nine fillers. Only the alias, the cash and the
+// shares of each record are decoded. A record whose worth does not fit (error 6) is ranked at
+// the largest worth; the first run that finds it notes its record number in the game log.
+std::vector<RankEntry> RankPlayers(Currency price) {
+  std::vector<RankEntry> table;
+  std::vector<int64_t> damaged;
+  {
+    PlayerFile file;
+    file.Open();
+    const int64_t players = file.Count();
+    table.reserve(static_cast<size_t>(players) + kFillerEntries);
+    std::string bytes;
+    for (int64_t r = 1; r <= players; ++r) {
+      file.ReadBytes(r, bytes);
+      bool bad = false;
+      const Currency worth = RankingWorth(Val(RawTally(bytes, 3)), RawCash(bytes), price, bad);
+      if (bad) damaged.push_back(r);
+      table.push_back({Padded(RankingName(RawAlias(bytes))), worth});
+    }
+  }
+  if (!damaged.empty()) {
+    std::multiset<std::string> before = DamagedBefore();
+    std::vector<std::string> lines;
+    for (int64_t r : damaged) {
+      auto seen = before.find(table[static_cast<size_t>(r - 1)].Name);
+      if (seen != before.end())
+        before.erase(seen);
+      else
+        lines.push_back(DamagedRecordLogLine(r));
+    }
+    if (!lines.empty()) AppendGameLog(lines);
+  }
+  for (int i = 0; i < kFillerEntries; ++i) table.push_back({Padded(kFillerName), Currency()});
+  return table;
+}
+
 }  // namespace
 
 Currency PlayerWorth(const PlayerRecord& player, Currency sharePrice) {
+  return WorthOf(TallyValue(player, 3), player.Cash, sharePrice);
+}
+
+Currency WorthOf(double shares, Currency cash, Currency sharePrice) {
   // The product is turned into CURRENCY first, then the cash is added and the sum rounded down.
-  Currency product = Currency::FromDouble(TallyValue(player, 3) * sharePrice.ToDouble());
-  return Currency::FromDouble(Int(product.ToDouble() + player.Cash.ToDouble()));
+  Currency product = Currency::FromDouble(shares * sharePrice.ToDouble());
+  return Currency::FromDouble(Int(product.ToDouble() + cash.ToDouble()));
+}
+
+Currency RankingWorth(double shares, Currency cash, Currency sharePrice, bool& damaged) {
+  damaged = false;
+  try {
+    return WorthOf(shares, cash, sharePrice);
+  } catch (const RuntimeError& e) {
+    if (e.number != 6) throw;
+    damaged = true;
+    return kDamagedWorth;
+  }
 }
 
 // The selection sort's order in O(n log n). A tournament tree over the positions holds in every
@@ -158,27 +235,14 @@ void BULLETIN() {
     // One node at a time rewrites the ranking file and the bulletins.
     GameLock lock(LockId::kRankingFile);
 
-    // 3-4: one entry per player, then the fillers. The table grows with the player file.
-    FileText ranking;
-    int64_t players = 0;
-    {
-      PlayerFile file;
-      file.Open();
-      players = file.Count();
-      for (int64_t r = 1; r <= players; ++r) {
-        PlayerRecord p = file.Read(r);
-        ranking.Line(RankingLine(RankingName(p.Alias), PlayerWorth(p, price)));
-      }
-    }
-    for (int i = 0; i < kFillerEntries; ++i) ranking.Line(RankingLine(kFillerName, Currency()));
-    WriteWholeFile(kRankingFileName, ranking.str());
-
-    // 5-7: read back, sorted, rewritten with the padded names.
-    std::vector<RankEntry> table = ReadRanking(kRankingFileName, players + kFillerEntries);
+    // 3-7: one entry per player, then the fillers, sorted and written. The entries are made as
+    // the file's read-back would give them (names padded to 20), so the file is written once.
+    std::vector<RankEntry> table = RankPlayers(price);
     SortRanking(table);
-    FileText sorted;
-    for (const RankEntry& e : table) sorted.Line(RankingLine(e.Name, e.Worth));
-    WriteWholeFile(kRankingFileName, sorted.str());
+    std::string sorted;
+    sorted.reserve(table.size() * 36);
+    for (const RankEntry& e : table) AppendRankingLine(sorted, e.Name, e.Worth);
+    WriteWholeFile(kRankingFileName, sorted);
 
     // 8-9: the colour bulletin twice, then the plain one ("NONE" is a file name like another).
     // An empty player file leaves the nine fillers: rank 10 is then shown blank with worth 0.

@@ -23,6 +23,11 @@ struct RankEntry {
 // A player's worth: INT(Tally(3) x share price + Cash), the product taken in floating point.
 // Throws RuntimeError 6 when it does not fit a CURRENCY.
 Currency PlayerWorth(const PlayerRecord& player, Currency sharePrice);
+Currency WorthOf(double shares, Currency cash, Currency sharePrice);
+// The worth a record is ranked with: its worth, or for a damaged record (a worth that does not
+// fit a CURRENCY, such as shares of 1E30) the largest CURRENCY value, with `damaged` set.
+constexpr Currency kDamagedWorth{INT64_MAX};
+Currency RankingWorth(double shares, Currency cash, Currency sharePrice, bool& damaged);
 
 // The ranking's selection sort, highest worth first: for each i the leftmost largest worth of
 // entries i onwards is swapped with entry i, so entries of equal worth need not keep their order.

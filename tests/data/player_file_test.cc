@@ -191,6 +191,26 @@ TEST(PlayerRecord, TallyValuesSlotsAndCounts) {
   EXPECT_EQ(ItemCount(r), 1);
 }
 
+TEST(PlayerRecord, RawFieldsReadAndChangeOnlyTheirBytes) {
+  const std::string g = GoldenBytes();
+  EXPECT_EQ(RawAlias(g), "RUSTBUCKET" + std::string(10, ' '));
+  EXPECT_EQ(RawLastPlayed(g), "03-05-2024");
+  EXPECT_EQ(RawTally(g, 3), " 250      ");
+  EXPECT_EQ(RawCash(g), Currency::Whole(2000));
+  EXPECT_EQ(RawScroungesToday(g), Currency::Whole(10));
+  EXPECT_EQ(RawHelpers(g), 3);
+  // A change in place gives the bytes a decode, change and encode would give.
+  for (double v : {0.0, 550.0, -3.0, 12.5, 1e30, 123456789012.0}) {
+    std::string raw = g;
+    SetRawTally(raw, 5, v);
+    SetRawScroungesToday(raw, Currency::FromRaw(-7));
+    PlayerRecord r = DecodePlayer(g);
+    SetTally(r, 5, v);
+    r.ScroungesToday = Currency::FromRaw(-7);
+    EXPECT_EQ(raw, EncodePlayer(r)) << v;
+  }
+}
+
 TEST(NewPlayer, HasTheCreationValues) {
   FakeClock clock({2024, 11, 9, 14, 0, 0});
   SetClock(&clock);

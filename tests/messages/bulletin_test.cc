@@ -292,6 +292,55 @@ TEST_F(BulletinTest, RecordOfGarbageIsRankedAsItStands) {
   EXPECT_EQ(found, 1);
 }
 
+TEST_F(BulletinTest, ARecordWhoseWorthOverflowsIsRankedFirstAndLoggedOnce) {
+  const struct {
+    const char* what;
+    const char* shares;
+    Currency cash;
+  } cases[] = {
+      {"shares of 1E30", "1E30", Currency::Whole(5)},
+      {"shares of -1E30", "-1E30", Currency::Whole(5)},
+      {"cash at the limit", " 1", Currency::FromRaw(INT64_MAX - 10000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFile("brindlox.ply");
+    DeleteFile("brindlox.bul");
+    DeleteFile("brindlox.log");
+    AddPlayer("A", 5);
+    PlayerRecord bad = NewPlayer("R", "BROKEN", "999", 5);
+    bad.Tally[3] = c.shares;
+    bad.Cash = c.cash;
+    PlayerFile f;
+    f.Open();
+    f.Append(bad);
+    f.Close();
+    BULLETIN();
+    BULLETIN();
+    std::vector<RankEntry> ranking = ReadRanking("brindlox.bul");
+    ASSERT_EQ(ranking.size(), 11u);
+    EXPECT_EQ(ranking[0].Name, Pad20("BROKEN"));
+    EXPECT_EQ(ranking[0].Worth, Currency::FromRaw(INT64_MAX));
+    EXPECT_EQ(ranking[1].Name, Pad20("A"));
+    EXPECT_NE(Read("mono.bul").find("          1.] " + Pad20("BROKEN") + "  $922,337,203,685,478\r\n"),
+              std::string::npos);
+    EXPECT_EQ(Read("brindlox.log"),
+              "03-05-2024 10:00:00 Player record 2 is damaged: its worth does not fit and is ranked "
+              "as the largest amount.\r\n");
+  }
+  // A second damaged record is noted when it turns up; the first is not noted again.
+  PlayerRecord other = NewPlayer("R", "ALSO BROKEN", "999", 5);
+  other.Tally[3] = "1E300";
+  PlayerFile f;
+  f.Open();
+  f.Append(other);
+  f.Close();
+  BULLETIN();
+  std::vector<std::string> log = SplitLines(Read("brindlox.log"));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[1].find("Player record 3 is damaged"), std::string::npos);
+}
+
 TEST_F(BulletinTest, UnwritablePathOrMissingFilesAreRunTimeErrors) {
   const struct {
     const char* file;
