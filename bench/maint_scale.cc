@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 double NowMs() {
   timespec ts{};
@@ -39,10 +39,13 @@ double NowMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Median of `runs` timings of `work`, in milliseconds.
-double MedianMs(int runs, const std::function<void()>& work) {
+// Median of `runs` timings of `work` (each after an untimed `prepare`), in milliseconds.
+double MedianMs(int runs, const std::function<void()>& work,
+                const std::function<void()>& prepare = [] {}) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
+    prepare();
+    sync();  // no run pays for writing back what an earlier one left dirty
     const double t0 = NowMs();
     work();
     ms.push_back(NowMs() - t0);
@@ -89,14 +92,28 @@ void MakeGame(int players) {
   Put(kPlayerFileName, file);
 }
 
-void IoFloorOfMaintenance() {
-  std::optional<std::string> all = ReadWholeFile(kPlayerFileName);
-  WriteWholeFile("floor.ply", *all);
+// The player file read whole into a buffer of its size, with plain reads.
+std::string ReadPlayerFile() {
+  const int fd = open(kPlayerFileName, O_RDONLY | O_CLOEXEC);
+  std::string all(static_cast<size_t>(FileLength(kPlayerFileName)), '\0');
+  size_t done = 0;
+  while (fd >= 0 && done < all.size()) {
+    const ssize_t n = read(fd, all.data() + done, all.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (fd < 0 || done != all.size()) std::exit(1);
+  close(fd);
+  return all;
 }
 
+// The I/O floor of the maintenance: the player file read once and written anew (a whole-file
+// rewrite, as atomic as the game's own).
+void IoFloorOfMaintenance() { WriteWholeFile("floor.ply", ReadPlayerFile()); }
+
+// The I/O floor of BULLETIN: the player file read once and the ranking file written.
 void IoFloorOfBulletin(const std::string& ranking) {
-  std::optional<std::string> all = ReadWholeFile(kPlayerFileName);
-  if (all->empty()) std::exit(1);
+  if (ReadPlayerFile().empty()) std::exit(1);
   WriteWholeFile("floor.bul", ranking);
 }
 
@@ -112,10 +129,13 @@ void Measure(int players) {
   if (chdir(game.c_str()) != 0) std::exit(1);
   MakeGame(players);
   const double maint = MedianMs(kRuns, [] { ExtraMaint(); });
-  const double maintFloor = MedianMs(kRuns, IoFloorOfMaintenance);
+  // The file written anew is gone before each run, so that no run pays for freeing the last.
+  const double maintFloor =
+      MedianMs(kRuns, IoFloorOfMaintenance, [] { DeleteFile("floor.ply"); });
   const double bulletin = MedianMs(kRuns, [] { BULLETIN(); });
   const std::string ranking = *ReadWholeFile(kRankingFileName);
-  const double bulletinFloor = MedianMs(kRuns, [&] { IoFloorOfBulletin(ranking); });
+  const double bulletinFloor =
+      MedianMs(kRuns, [&] { IoFloorOfBulletin(ranking); }, [] { DeleteFile("floor.bul"); });
   const double missing = LookupUs("NOSUCH.DAT");
   const double asked = LookupUs(std::to_string(players / 2) + ".MSG");
   std::printf("%9d %12.1f %10.1f %6.2fx %12.1f %10.1f %6.2fx %12.1f %12.1f\n", players, maint,
