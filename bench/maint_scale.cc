@@ -25,7 +25,9 @@
 #include "door/door_state.h"
 #include "game/extra.h"
 #include "messages/bulletin.h"
+#include "messages/message_file.h"
 #include "platform/files.h"
+#include "platform/lock.h"
 #include "platform/port.h"
 #include "platform/runtime_error.h"
 
@@ -92,29 +94,57 @@ void MakeGame(int players) {
   Put(kPlayerFileName, file);
 }
 
-// The player file read whole into a buffer of its size, with plain reads.
-std::string ReadPlayerFile() {
+// The player file read once with plain reads of a megabyte, each piece handed to `take`.
+void ReadPlayerFile(const std::function<void(const char*, size_t)>& take) {
+  static std::string buffer(1 << 20, '\0');
   const int fd = open(kPlayerFileName, O_RDONLY | O_CLOEXEC);
-  std::string all(static_cast<size_t>(FileLength(kPlayerFileName)), '\0');
-  size_t done = 0;
-  while (fd >= 0 && done < all.size()) {
-    const ssize_t n = read(fd, all.data() + done, all.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  if (fd < 0) std::exit(1);
+  for (;;) {
+    const ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n < 0) std::exit(1);
+    if (n == 0) break;
+    take(buffer.data(), static_cast<size_t>(n));
   }
-  if (fd < 0 || done != all.size()) std::exit(1);
   close(fd);
-  return all;
 }
 
-// The I/O floor of the maintenance: the player file read once and written anew (a whole-file
-// rewrite, as atomic as the game's own).
-void IoFloorOfMaintenance() { WriteWholeFile("floor.ply", ReadPlayerFile()); }
+// The I/O floor of the maintenance: the player file read once and written anew (a new file
+// written as it is read, then renamed into place).
+void IoFloorOfMaintenance() {
+  const int out = open("floor.tmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ReadPlayerFile([&](const char* data, size_t n) {
+    if (write(out, data, n) != static_cast<ssize_t>(n)) std::exit(1);
+  });
+  if (out < 0 || close(out) != 0 || rename("floor.tmp", "floor.ply") != 0) std::exit(1);
+}
+
+// The I/O floor of a pass whose record writes stay in place: every record read and written back
+// where it stands, one at a time, with the game's own record reads and writes.
+void RecordFloorOfMaintenance() {
+  PlayerFile file;
+  file.Open();
+  std::string bytes;
+  for (int64_t r = 1, count = file.Count(); r <= count; ++r) {
+    file.ReadBytes(r, bytes);
+    file.WriteBytes(r, bytes);
+  }
+}
 
 // The I/O floor of BULLETIN: the player file read once and the ranking file written.
 void IoFloorOfBulletin(const std::string& ranking) {
-  if (ReadPlayerFile().empty()) std::exit(1);
+  size_t bytes = 0;
+  ReadPlayerFile([&](const char*, size_t n) { bytes += n; });
+  if (bytes == 0) std::exit(1);
   WriteWholeFile("floor.bul", ranking);
+}
+
+// The interest messages alone: one entry appended to every player's message file, as the
+// maintenance appends it.
+void MessagesAlone() {
+  GameLock messages(LockId::kMessages);
+  const int64_t players = FileLength(kPlayerFileName) / kPlayerRecordSize;
+  for (int64_t r = 1; r <= players; ++r)
+    AppendMessageEntry(std::to_string(r) + ".msg", {"INTEREST EARNED:  50  scrounges on today"});
 }
 
 // Median microseconds of one FileExists of `name`.
@@ -122,28 +152,59 @@ double LookupUs(const std::string& name) {
   return MedianMs(21, [&] { (void)FileExists(name); }) * 1e3;
 }
 
-void Measure(int players) {
+struct Figures {
+  int players;
+  double maint, wholeFloor, recordFloor, messages;
+  double bulletin, bulletinFloor;
+  double missing, upperAsked, lowerAsked;
+};
+
+Figures Measure(int players) {
   const std::string dir = std::filesystem::current_path().string();
   const std::string game = dir + "/game" + std::to_string(players);
   std::filesystem::create_directory(game);
   if (chdir(game.c_str()) != 0) std::exit(1);
   MakeGame(players);
-  const double maint = MedianMs(kRuns, [] { ExtraMaint(); });
+  Figures f{};
+  f.players = players;
+  f.maint = MedianMs(kRuns, [] { ExtraMaint(); });
   // The file written anew is gone before each run, so that no run pays for freeing the last.
-  const double maintFloor =
-      MedianMs(kRuns, IoFloorOfMaintenance, [] { DeleteFile("floor.ply"); });
-  const double bulletin = MedianMs(kRuns, [] { BULLETIN(); });
+  f.wholeFloor = MedianMs(kRuns, IoFloorOfMaintenance, [] { DeleteFile("floor.ply"); });
+  f.recordFloor = MedianMs(kRuns, RecordFloorOfMaintenance);
+  f.messages = MedianMs(kRuns, MessagesAlone);
+  f.bulletin = MedianMs(kRuns, [] { BULLETIN(); });
   const std::string ranking = *ReadWholeFile(kRankingFileName);
-  const double bulletinFloor =
+  f.bulletinFloor =
       MedianMs(kRuns, [&] { IoFloorOfBulletin(ranking); }, [] { DeleteFile("floor.bul"); });
-  const double missing = LookupUs("NOSUCH.DAT");
-  const double asked = LookupUs(std::to_string(players / 2) + ".MSG");
-  std::printf("%9d %12.1f %10.1f %6.2fx %12.1f %10.1f %6.2fx %12.1f %12.1f\n", players, maint,
-              maintFloor, maint / maintFloor, bulletin, bulletinFloor, bulletin / bulletinFloor,
-              missing, asked);
-  std::fflush(stdout);
+  f.missing = LookupUs("NOSUCH.DAT");
+  f.upperAsked = LookupUs(std::to_string(players / 2) + ".MSG");
+  f.lowerAsked = LookupUs(std::to_string(players / 2) + ".msg");
   if (chdir(dir.c_str()) != 0) std::exit(1);
   std::filesystem::remove_all(game);
+  return f;
+}
+
+void Report(const std::vector<Figures>& all) {
+  std::printf("Milliseconds, median of %d runs (each after a sync).\n\n", kRuns);
+  std::printf("Daily maintenance with its bulletins; every player earns interest.\n");
+  std::printf("  whole floor:  the player file read once and written anew\n");
+  std::printf("  record floor: every record read and written back in place, one at a time\n");
+  std::printf("  messages:     one interest entry appended to every player's message file\n");
+  std::printf("%9s %12s %12s %7s %13s %7s %10s\n", "players", "maintenance", "whole floor", "x",
+              "record floor", "x", "messages");
+  for (const Figures& f : all)
+    std::printf("%9d %12.1f %12.1f %6.2fx %13.1f %6.2fx %10.1f\n", f.players, f.maint,
+                f.wholeFloor, f.maint / f.wholeFloor, f.recordFloor, f.maint / f.recordFloor,
+                f.messages);
+  std::printf("\nBULLETIN (the quit's); floor: the player file read once, the ranking file written\n");
+  std::printf("%9s %12s %12s %7s\n", "players", "BULLETIN", "floor", "x");
+  for (const Figures& f : all)
+    std::printf("%9d %12.1f %12.1f %6.2fx\n", f.players, f.bulletin, f.bulletinFloor,
+                f.bulletin / f.bulletinFloor);
+  std::printf("\nName look-ups (FileExists) in the game directory, microseconds, median of 21\n");
+  std::printf("%9s %14s %22s %14s\n", "files", "missing name", "N.MSG (lower on disk)", "n.msg");
+  for (const Figures& f : all)
+    std::printf("%9d %14.1f %22.1f %14.1f\n", f.players, f.missing, f.upperAsked, f.lowerAsked);
 }
 
 }  // namespace
@@ -167,18 +228,17 @@ int main(int argc, char** argv) {
   Door().LocalOnly = 0;
   Door().SysopConsole = false;
 
-  std::printf("median of %d runs, milliseconds; look-ups in microseconds (median of 21)\n", kRuns);
-  std::printf("%9s %12s %10s %7s %12s %10s %7s %12s %12s\n", "players", "maintenance", "I/O floor",
-              "ratio", "BULLETIN", "floor", "ratio", "miss lookup", "N.MSG lookup");
+  std::vector<Figures> all;
   try {
     for (int n : sizes) {
-      Measure(n);
+      all.push_back(Measure(n));
       port.ClearSent();
     }
   } catch (const RuntimeError& e) {
     std::fprintf(stderr, "run-time error %d at %d: %s\n", e.number, e.location, e.what());
     return 1;
   }
+  Report(all);
   if (chdir("/") != 0) return 1;
   std::filesystem::remove_all(where);
   return 0;

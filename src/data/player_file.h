@@ -67,9 +67,13 @@ class PlayerFile {
   int64_t Count() const;
   PlayerRecord Read(int64_t n) const;
   void Write(int64_t n, const PlayerRecord& r);
-  // Record n's bytes as they stand (into `out`, whose buffer is reused), and written back whole.
-  void ReadBytes(int64_t n, std::string& out) const { file_.Read(n, out); }
+  // Record n's bytes as they stand (into `out`, whose buffer is reused; RuntimeError 62 beyond
+  // the end), and written back whole.
+  void ReadBytes(int64_t n, std::string& out) const;
   void WriteBytes(int64_t n, std::string_view bytes) { file_.Write(n, bytes); }
+  // Records first .. first + count - 1, as many of them as there are, read with few reads into
+  // `out` one after another; the number read.
+  int64_t ReadMany(int64_t first, int64_t count, std::string& out) const;
   int64_t Append(const PlayerRecord& r);                 // writes as Count() + 1, returns n
   int64_t FindByRealName(std::string_view name) const;   // 0 when none; first match
   int64_t FindByAlias(std::string_view alias) const;     // trailing blanks trimmed; 0 when none

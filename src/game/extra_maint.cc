@@ -64,7 +64,10 @@ void BankingPass() {
   int64_t todayNumber = 0;
   DateNumber(today, todayNumber);
 
-  // The interest messages of the whole pass go out under one hold of the messages lock.
+  // The interest messages of the whole pass go out under one hold of the messages lock. Each
+  // record is written straight after it is read, so that a change another node makes to it in
+  // the meantime has the least chance of being undone; its message follows. Message files are
+  // created in lower case: that spelling is asked for, so that the look-up finds it at once.
   GameLock messages(LockId::kMessages);
   PlayerFile file;
   file.Open();
@@ -72,9 +75,11 @@ void BankingPass() {
   for (int64_t r = 1, count = file.Count(); r <= count; ++r) {
     file.ReadBytes(r, bytes);
     const double interest = BankOne(bytes, cap, rate, share, todayNumber);
-    if (interest > 0)
-      AppendMessageEntry(MessageFileFor(r), {"INTEREST EARNED: " + PrintForm(interest) + earnedOn});
     file.WriteBytes(r, bytes);
+    if (interest > 0) {
+      AppendMessageEntry(std::to_string(r) + ".msg",
+                         {"INTEREST EARNED: " + PrintForm(interest) + earnedOn});
+    }
   }
   file.Close();
 }

@@ -1,6 +1,7 @@
 // BULLETIN: the ranking rebuilt from the player file, sorted, and the three bulletin files.
 #include "messages/bulletin.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -31,14 +32,19 @@ std::string Rule(size_t n) { return std::string(n, '\xC4'); }
 
 std::string Money(Currency v) { return FormatMoney(v); }
 
+// A player's name in the ranking: the alias trimmed at both ends and padded to 20 characters.
 // A damaged record's alias may hold quotes, line ends or the end-of-file mark, which would split
-// its ranking entry and misalign the read-back: those become blanks.
+// its ranking entry: those become blanks first.
 std::string RankingName(std::string_view alias) {
-  std::string s(alias);
+  std::string s(alias.substr(0, kRankNameWidth));
   for (char& c : s) {
     if (c == '"' || c == '\r' || c == '\n' || c == '\x1a') c = ' ';
   }
-  return Trim(s);
+  const size_t last = s.find_last_not_of(' ');
+  s.erase(last == std::string::npos ? 0 : last + 1);
+  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+  s.resize(kRankNameWidth, ' ');
+  return s;
 }
 
 // A ranking line appended to `out`: the name field, a comma, the worth field, CR LF.
@@ -70,6 +76,7 @@ std::multiset<std::string> DamagedBefore() {
 // shares of each record are decoded. A record whose worth does not fit (error 6) is ranked at
 // the largest worth; the first run that finds it notes its record number in the game log.
 std::vector<RankEntry> RankPlayers(Currency price) {
+  constexpr int64_t kRecordsPerRead = 256;
   std::vector<RankEntry> table;
   std::vector<int64_t> damaged;
   {
@@ -77,13 +84,17 @@ std::vector<RankEntry> RankPlayers(Currency price) {
     file.Open();
     const int64_t players = file.Count();
     table.reserve(static_cast<size_t>(players) + kFillerEntries);
-    std::string bytes;
-    for (int64_t r = 1; r <= players; ++r) {
-      file.ReadBytes(r, bytes);
-      bool bad = false;
-      const Currency worth = RankingWorth(Val(RawTally(bytes, 3)), RawCash(bytes), price, bad);
-      if (bad) damaged.push_back(r);
-      table.push_back({Padded(RankingName(RawAlias(bytes))), worth});
+    std::string block;
+    for (int64_t first = 1; first <= players; first += kRecordsPerRead) {
+      const int64_t got = file.ReadMany(first, std::min(kRecordsPerRead, players - first + 1), block);
+      for (int64_t k = 0; k < got; ++k) {
+        const std::string_view bytes = std::string_view(block).substr(
+            static_cast<size_t>(k * kPlayerRecordSize), kPlayerRecordSize);
+        bool bad = false;
+        const Currency worth = RankingWorth(Val(RawTally(bytes, 3)), RawCash(bytes), price, bad);
+        if (bad) damaged.push_back(first + k);
+        table.push_back({RankingName(RawAlias(bytes)), worth});
+      }
     }
   }
   if (!damaged.empty()) {

@@ -269,6 +269,18 @@ TEST(PlayerFile, StrayTailIsIgnoredAndReplacedByTheNextRecord) {
   f.Open();
   EXPECT_EQ(f.Count(), 3);
   EXPECT_EQ(ErrorOf([&] { f.Read(4); }), 62);
+  // Reads of several records stop at the last whole one; single reads past it are errors.
+  std::string bytes;
+  const struct {
+    int64_t first, count, got;
+  } ranges[] = {{1, 3, 3}, {2, 256, 2}, {3, 1, 1}, {4, 5, 0}, {9, 1, 0}, {1, 0, 0}};
+  for (const auto& c : ranges) {
+    EXPECT_EQ(f.ReadMany(c.first, c.count, bytes), c.got) << c.first << "+" << c.count;
+    EXPECT_EQ(bytes, three.substr(std::min<size_t>(three.size(), (c.first - 1) * 1711), c.got * 1711));
+  }
+  f.ReadBytes(3, bytes);
+  EXPECT_EQ(bytes, GoldenBytes());
+  EXPECT_EQ(ErrorOf([&] { f.ReadBytes(4, bytes); }), 62);
   PlayerRecord r = NewPlayer("NEW CALLER", "NEWBIE", "1", 5);
   EXPECT_EQ(f.Append(r), 4);
   f.Close();
