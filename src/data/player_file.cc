@@ -1,6 +1,10 @@
 // The player file brindlox.ply: 1711-byte records encoded field by field, little-endian.
 #include "data/player_file.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "platform/runtime_error.h"
@@ -117,6 +121,19 @@ double TallyValue(const PlayerRecord& r, int i) { return Val(r.Tally[static_cast
 
 void SetTally(PlayerRecord& r, int i, double v) { r.Tally[static_cast<size_t>(i)] = NumText(v); }
 
+std::string_view RawAlias(std::string_view bytes) { return bytes.substr(kAliasAt, 20); }
+std::string_view RawLastPlayed(std::string_view bytes) { return bytes.substr(kLastPlayedAt, 10); }
+std::string_view RawTally(std::string_view bytes, int i) {
+  return bytes.substr(static_cast<size_t>(kTallyAt + kTallyWidth * i), kTallyWidth);
+}
+Currency RawCash(std::string_view bytes) { return GetCurrency(bytes, kCashAt); }
+Currency RawScroungesToday(std::string_view bytes) { return GetCurrency(bytes, kScroungesAt); }
+int32_t RawHelpers(std::string_view bytes) { return GetLong(bytes, kStatsAt + 4 * 5); }
+void SetRawScroungesToday(std::string& bytes, Currency v) { PutCurrency(bytes, kScroungesAt, v); }
+void SetRawTally(std::string& bytes, int i, double v) {
+  PutText(bytes, kTallyAt + kTallyWidth * i, NumText(v), kTallyWidth);
+}
+
 bool SlotEmpty(const PlayerRecord& r, int i) { return Trim(r.ItemName[static_cast<size_t>(i)]) == "EMPTY"; }
 
 int ItemCount(const PlayerRecord& r) {
@@ -156,6 +173,28 @@ PlayerRecord PlayerFile::Read(int64_t n) const {
   std::string bytes;
   file_.Read(n, bytes);
   return DecodePlayer(bytes);
+}
+
+int64_t PlayerFile::ReadMany(int64_t first, int64_t count, std::string& out) const {
+  if (!IsOpen()) throw RuntimeError(52, 0, "file not open");
+  if (first < 1) throw RuntimeError(63, 0, "bad record number");
+  // Read up to the end of the file as it is now (no separate look at its length).
+  out.resize(static_cast<size_t>(std::max<int64_t>(0, count) * kPlayerRecordSize));
+  const off_t at = static_cast<off_t>((first - 1) * kPlayerRecordSize);
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t got = pread(file_.fd(), out.data() + done, out.size() - done, at + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw RuntimeError(75, 0, "cannot read " + file_.path());
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  out.resize(done - done % kPlayerRecordSize);  // a short tail is no record
+  return static_cast<int64_t>(out.size()) / kPlayerRecordSize;
+}
+
+void PlayerFile::ReadBytes(int64_t n, std::string& out) const {
+  if (ReadMany(n, 1, out) != 1) throw RuntimeError(62, 0, "input past end of " + file_.path());
 }
 
 void PlayerFile::Write(int64_t n, const PlayerRecord& r) { file_.Write(n, EncodePlayer(r)); }

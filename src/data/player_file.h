@@ -42,6 +42,18 @@ bool SlotEmpty(const PlayerRecord& r, int i);       // ItemName(i) trimmed == "E
 int ItemCount(const PlayerRecord& r);               // occupied slots 1..30
 void EmptySlot(PlayerRecord& r, int i);
 
+// A few fields read from, or changed in, a record's bytes without decoding the rest: for the
+// passes over every player (the ranking, the daily banking), which leave every other byte of a
+// record as it is.
+std::string_view RawAlias(std::string_view bytes);
+std::string_view RawLastPlayed(std::string_view bytes);
+std::string_view RawTally(std::string_view bytes, int i);
+Currency RawCash(std::string_view bytes);
+Currency RawScroungesToday(std::string_view bytes);
+int32_t RawHelpers(std::string_view bytes);
+void SetRawScroungesToday(std::string& bytes, Currency v);
+void SetRawTally(std::string& bytes, int i, double v);  // as SetTally
+
 // The creation values of a new player (stats left 0: the creation dialogue rolls them).
 PlayerRecord NewPlayer(std::string_view real_name, std::string_view alias, std::string_view node,
                        double attacks_per_day);
@@ -55,6 +67,13 @@ class PlayerFile {
   int64_t Count() const;
   PlayerRecord Read(int64_t n) const;
   void Write(int64_t n, const PlayerRecord& r);
+  // Record n's bytes as they stand (into `out`, whose buffer is reused; RuntimeError 62 beyond
+  // the end), and written back whole.
+  void ReadBytes(int64_t n, std::string& out) const;
+  void WriteBytes(int64_t n, std::string_view bytes) { file_.Write(n, bytes); }
+  // Records first .. first + count - 1, as many of them as there are, read with few reads into
+  // `out` one after another; the number read.
+  int64_t ReadMany(int64_t first, int64_t count, std::string& out) const;
   int64_t Append(const PlayerRecord& r);                 // writes as Count() + 1, returns n
   int64_t FindByRealName(std::string_view name) const;   // 0 when none; first match
   int64_t FindByAlias(std::string_view alias) const;     // trailing blanks trimmed; 0 when none

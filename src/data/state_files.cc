@@ -188,6 +188,11 @@ std::string ExitLogLine(std::string_view user_name) {
   return Stamp() + std::string(user_name) + " EXITS the game.";
 }
 
+std::string DamagedRecordLogLine(int64_t record_number) {
+  return Stamp() + "Player record " + std::to_string(record_number) +
+         " is damaged: its worth does not fit and is ranked as the largest amount.";
+}
+
 std::vector<std::string> ShareMoveLogStart(Currency before) {
   return {DollarLine(), Stamp() + "Current Stock Price: $" + PrintForm(before)};
 }

@@ -93,6 +93,8 @@ bool CreateRankingFileIfMissing(std::string_view file = kRankingFileName);
 // brindlox.log: each line starts with TodayText, a blank, TimeText.
 std::string EntryLogLine(std::string_view user_name, std::string_view node_text);
 std::string ExitLogLine(std::string_view user_name);
+// The ranking's note of a player record whose worth does not fit a CURRENCY.
+std::string DamagedRecordLogLine(int64_t record_number);
 // The five lines of a share move: dollar-sign line, current price, upward adjustment, final price,
 // dollar-sign line; the numbers in print form (" 5 ").
 std::vector<std::string> ShareMoveLogLines(Currency before, Currency upward, Currency final_price);

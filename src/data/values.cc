@@ -103,14 +103,24 @@ Currency CurrencyOf(std::string_view text) {
   size_t point = num.find('.');
   std::string_view whole = num.substr(0, point);
   std::string_view frac = point == std::string_view::npos ? "" : num.substr(point + 1);
-  if (whole.size() > 14) return Currency::FromDouble(Val(s));  // beyond exact range anyway
-  int64_t raw = 0;
-  for (char c : whole) raw = raw * 10 + (c - '0');
-  int64_t f = 0;
-  for (size_t i = 0; i < 4; ++i) f = f * 10 + (i < frac.size() ? frac[i] - '0' : 0);
-  raw = raw * 10000 + f;
-  if (frac.size() > 4 && frac[4] >= '5') ++raw;  // half away from zero
-  return Currency::FromRaw(negative ? -raw : raw);
+  // Digits counted in ten-thousandths, exact up to the largest CURRENCY value (and down to the
+  // smallest); only a number beyond that goes the floating-point way, which reports the overflow.
+  uint64_t raw = 0;
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  auto add_digit = [&](int d) {
+    if (raw > (limit - static_cast<uint64_t>(d)) / 10) return false;
+    raw = raw * 10 + static_cast<uint64_t>(d);
+    return true;
+  };
+  bool fits = true;
+  for (char c : whole) fits = fits && add_digit(c - '0');
+  for (size_t i = 0; i < 4; ++i) fits = fits && add_digit(i < frac.size() ? frac[i] - '0' : 0);
+  if (fits && frac.size() > 4 && frac[4] >= '5') {  // half away from zero
+    fits = raw < limit;
+    ++raw;
+  }
+  if (!fits) return Currency::FromDouble(Val(s));
+  return Currency::FromRaw(negative ? static_cast<int64_t>(0 - raw) : static_cast<int64_t>(raw));
 }
 
 }  // namespace

@@ -22,8 +22,35 @@ constexpr double kShareDrawLimit = 10000;
 constexpr int kDrawsSmallTotal = 90;
 constexpr int kDrawsLargeTotal = 30;
 
-// Step 5: every record's leftovers, make-up and interest. The amounts are kept in floating point
-// so that a record of garbage numbers is capped or stored as it is rather than overflowing.
+// Step 5 for one record's bytes: leftovers, make-up and interest; the interest earned (0 for
+// none). The amounts are kept in floating point so that a record of garbage numbers is capped or
+// stored as it is rather than overflowing. Only the fields used are decoded and changed.
+double BankOne(std::string& bytes, double cap, Single rate, double share, int64_t todayNumber) {
+  double banked = Val(RawTally(bytes, 5));
+  const Currency leftover = RawScroungesToday(bytes);
+  if (leftover.raw > 0) {
+    banked += leftover.ToDouble();
+    SetRawScroungesToday(bytes, Currency());
+    if (banked > cap) banked = cap;
+  }
+  // A LastPlayed that is no date counts as played today: no make-up, the rest banked as usual.
+  int64_t lastNumber = todayNumber;
+  if (!DateNumber(RawLastPlayed(bytes), lastNumber)) lastNumber = todayNumber;
+  if (todayNumber - lastNumber >= 2) {
+    banked += Int(3.0 * RawHelpers(bytes) + 10);
+    if (banked > cap) banked = cap;
+  }
+  double interest = 0;
+  if (rate > 0 && banked < cap) {
+    interest = Int(banked * share);
+    banked += interest;
+    if (banked >= cap) banked = cap;
+  }
+  SetRawTally(bytes, 5, banked);
+  return interest;
+}
+
+// Step 5: every record's leftovers, make-up and interest, with the interest messages.
 void BankingPass() {
   EnsureMaxBankedFile();
   const double cap = ReadMaxBanked().ToDouble();
@@ -33,37 +60,26 @@ void BankingPass() {
   const Single rate = settings.BankInterest;
   const double share = static_cast<double>(static_cast<Single>(rate / 100.0f));
   const std::string today = TodayText();
+  const std::string earnedOn = " scrounges on " + today;
   int64_t todayNumber = 0;
   DateNumber(today, todayNumber);
 
+  // The interest messages of the whole pass go out under one hold of the messages lock. Each
+  // record is written straight after it is read, so that a change another node makes to it in
+  // the meantime has the least chance of being undone; its message follows. Message files are
+  // created in lower case: that spelling is asked for, so that the look-up finds it at once.
+  GameLock messages(LockId::kMessages);
   PlayerFile file;
   file.Open();
+  std::string bytes;
   for (int64_t r = 1, count = file.Count(); r <= count; ++r) {
-    PlayerRecord p = file.Read(r);
-    double banked = TallyValue(p, 5);
-    if (p.ScroungesToday.raw > 0) {
-      banked += p.ScroungesToday.ToDouble();
-      p.ScroungesToday = Currency();
-      if (banked > cap) banked = cap;
+    file.ReadBytes(r, bytes);
+    const double interest = BankOne(bytes, cap, rate, share, todayNumber);
+    file.WriteBytes(r, bytes);
+    if (interest > 0) {
+      AppendMessageEntry(std::to_string(r) + ".msg",
+                         {"INTEREST EARNED: " + PrintForm(interest) + earnedOn});
     }
-    // A LastPlayed that is no date counts as played today: no make-up, the rest banked as usual.
-    int64_t lastNumber = todayNumber;
-    if (!DateNumber(p.LastPlayed, lastNumber)) lastNumber = todayNumber;
-    if (todayNumber - lastNumber >= 2) {
-      banked += Int(3.0 * p.Helpers + 10);
-      if (banked > cap) banked = cap;
-    }
-    if (rate > 0 && banked < cap) {
-      double interest = Int(banked * share);
-      banked += interest;
-      if (banked >= cap) banked = cap;
-      if (interest > 0) {
-        AppendMessageEntry(MessageFileFor(r),
-                           {"INTEREST EARNED: " + PrintForm(interest) + " scrounges on " + today});
-      }
-    }
-    SetTally(p, 5, banked);
-    file.Write(r, p);
   }
   file.Close();
 }

@@ -1,6 +1,9 @@
 // BULLETIN: the ranking rebuilt from the player file, sorted, and the three bulletin files.
 #include "messages/bulletin.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <set>
 #include <utility>
 
 #include "data/player_file.h"
@@ -29,36 +32,141 @@ std::string Rule(size_t n) { return std::string(n, '\xC4'); }
 
 std::string Money(Currency v) { return FormatMoney(v); }
 
+// A player's name in the ranking: the alias trimmed at both ends and padded to 20 characters.
 // A damaged record's alias may hold quotes, line ends or the end-of-file mark, which would split
-// its ranking entry and misalign the read-back: those become blanks.
+// its ranking entry: those become blanks first.
 std::string RankingName(std::string_view alias) {
-  std::string s(alias);
+  std::string s(alias.substr(0, kRankNameWidth));
   for (char& c : s) {
     if (c == '"' || c == '\r' || c == '\n' || c == '\x1a') c = ' ';
   }
-  return Trim(s);
+  const size_t last = s.find_last_not_of(' ');
+  s.erase(last == std::string::npos ? 0 : last + 1);
+  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+  s.resize(kRankNameWidth, ' ');
+  return s;
+}
+
+// A ranking line appended to `out`: the name field, a comma, the worth field, CR LF.
+void AppendRankingLine(std::string& out, std::string_view name, Currency worth) {
+  out += '"';
+  out.append(name);
+  out += "\",";
+  out += FieldNum(worth);
+  out += "\r\n";
+}
+
+// The records the ranking file of the last run already shows as damaged (their names, at the
+// largest worth, lead it): those have been logged before. Nothing when the file cannot be read.
+std::multiset<std::string> DamagedBefore() {
+  std::multiset<std::string> names;
+  try {
+    FieldReader in(kRankingFileName);
+    while (!in.AtEnd()) {
+      std::string name = Padded(in.Text());
+      if (in.Money() != kDamagedWorth) break;
+      names.insert(std::move(name));
+    }
+  } catch (const RuntimeError&) {
+  }
+  return names;
+}
+
+// One ranking entry per player record and the nine fillers. Only the alias, the cash and the
+// shares of each record are decoded. A record whose worth does not fit (error 6) is ranked at
+// the largest worth; the first run that finds it notes its record number in the game log.
+std::vector<RankEntry> RankPlayers(Currency price) {
+  constexpr int64_t kRecordsPerRead = 256;
+  std::vector<RankEntry> table;
+  std::vector<int64_t> damaged;
+  {
+    PlayerFile file;
+    file.Open();
+    const int64_t players = file.Count();
+    table.reserve(static_cast<size_t>(players) + kFillerEntries);
+    std::string block;
+    for (int64_t first = 1; first <= players; first += kRecordsPerRead) {
+      const int64_t got = file.ReadMany(first, std::min(kRecordsPerRead, players - first + 1), block);
+      for (int64_t k = 0; k < got; ++k) {
+        const std::string_view bytes = std::string_view(block).substr(
+            static_cast<size_t>(k * kPlayerRecordSize), kPlayerRecordSize);
+        bool bad = false;
+        const Currency worth = RankingWorth(Val(RawTally(bytes, 3)), RawCash(bytes), price, bad);
+        if (bad) damaged.push_back(first + k);
+        table.push_back({RankingName(RawAlias(bytes)), worth});
+      }
+    }
+  }
+  if (!damaged.empty()) {
+    std::multiset<std::string> before = DamagedBefore();
+    std::vector<std::string> lines;
+    for (int64_t r : damaged) {
+      auto seen = before.find(table[static_cast<size_t>(r - 1)].Name);
+      if (seen != before.end())
+        before.erase(seen);
+      else
+        lines.push_back(DamagedRecordLogLine(r));
+    }
+    if (!lines.empty()) AppendGameLog(lines);
+  }
+  for (int i = 0; i < kFillerEntries; ++i) table.push_back({Padded(kFillerName), Currency()});
+  return table;
 }
 
 }  // namespace
 
 Currency PlayerWorth(const PlayerRecord& player, Currency sharePrice) {
-  // The product is turned into CURRENCY first, then the cash is added and the sum rounded down.
-  Currency product = Currency::FromDouble(TallyValue(player, 3) * sharePrice.ToDouble());
-  return Currency::FromDouble(Int(product.ToDouble() + player.Cash.ToDouble()));
+  return WorthOf(TallyValue(player, 3), player.Cash, sharePrice);
 }
 
+Currency WorthOf(double shares, Currency cash, Currency sharePrice) {
+  // The product is turned into CURRENCY first, then the cash is added and the sum rounded down.
+  Currency product = Currency::FromDouble(shares * sharePrice.ToDouble());
+  return Currency::FromDouble(Int(product.ToDouble() + cash.ToDouble()));
+}
+
+Currency RankingWorth(double shares, Currency cash, Currency sharePrice, bool& damaged) {
+  damaged = false;
+  try {
+    return WorthOf(shares, cash, sharePrice);
+  } catch (const RuntimeError& e) {
+    if (e.number != 6) throw;
+    damaged = true;
+    return kDamagedWorth;
+  }
+}
+
+// The selection sort's order in O(n log n). A tournament tree over the positions holds in every
+// node the position of the leftmost largest worth below it; positions already placed leave the
+// tree. Each step takes the root (the leftmost largest worth of the unsorted tail, which is what
+// the selection sort's strictly-greater scan finds), swaps it with the first unsorted position as
+// the selection sort does, and updates the two leaves that changed.
 void SortRanking(std::vector<RankEntry>& table) {
   const size_t n = table.size();
-  for (size_t i = 0; i < n; ++i) {
-    size_t best = i;
-    float running = static_cast<float>(table[i].Worth.ToDouble());
-    for (size_t j = i + 1; j < n; ++j) {
-      if (table[j].Worth > Currency::FromDouble(static_cast<double>(running))) {
-        best = j;
-        running = static_cast<float>(table[j].Worth.ToDouble());
-      }
-    }
+  if (n < 2) return;
+  constexpr size_t kNone = SIZE_MAX;
+  size_t leaves = 1;
+  while (leaves < n) leaves <<= 1;
+  std::vector<size_t> tree(2 * leaves, kNone);
+  // Every position of the left subtree lies before every position of the right one: the right
+  // wins only when strictly greater, so ties go to the leftmost.
+  auto winner = [&](size_t left, size_t right) {
+    if (left == kNone) return right;
+    if (right == kNone) return left;
+    return table[right].Worth > table[left].Worth ? right : left;
+  };
+  auto replay = [&](size_t node) {
+    for (node /= 2; node >= 1; node /= 2) tree[node] = winner(tree[2 * node], tree[2 * node + 1]);
+  };
+  for (size_t i = 0; i < n; ++i) tree[leaves + i] = i;
+  for (size_t node = leaves - 1; node >= 1; --node)
+    tree[node] = winner(tree[2 * node], tree[2 * node + 1]);
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const size_t best = tree[1];
     std::swap(table[i], table[best]);
+    tree[leaves + i] = kNone;
+    replay(leaves + i);
+    if (best != i) replay(leaves + best);  // the entry moved there keeps its leaf, a new worth
   }
 }
 
@@ -138,27 +246,14 @@ void BULLETIN() {
     // One node at a time rewrites the ranking file and the bulletins.
     GameLock lock(LockId::kRankingFile);
 
-    // 3-4: one entry per player, then the fillers. The table grows with the player file.
-    FileText ranking;
-    int64_t players = 0;
-    {
-      PlayerFile file;
-      file.Open();
-      players = file.Count();
-      for (int64_t r = 1; r <= players; ++r) {
-        PlayerRecord p = file.Read(r);
-        ranking.Line(RankingLine(RankingName(p.Alias), PlayerWorth(p, price)));
-      }
-    }
-    for (int i = 0; i < kFillerEntries; ++i) ranking.Line(RankingLine(kFillerName, Currency()));
-    WriteWholeFile(kRankingFileName, ranking.str());
-
-    // 5-7: read back, sorted, rewritten with the padded names.
-    std::vector<RankEntry> table = ReadRanking(kRankingFileName, players + kFillerEntries);
+    // 3-7: one entry per player, then the fillers, sorted and written. The entries are made as
+    // the file's read-back would give them (names padded to 20), so the file is written once.
+    std::vector<RankEntry> table = RankPlayers(price);
     SortRanking(table);
-    FileText sorted;
-    for (const RankEntry& e : table) sorted.Line(RankingLine(e.Name, e.Worth));
-    WriteWholeFile(kRankingFileName, sorted.str());
+    std::string sorted;
+    sorted.reserve(table.size() * 36);
+    for (const RankEntry& e : table) AppendRankingLine(sorted, e.Name, e.Worth);
+    WriteWholeFile(kRankingFileName, sorted);
 
     // 8-9: the colour bulletin twice, then the plain one ("NONE" is a file name like another).
     // An empty player file leaves the nine fillers: rank 10 is then shown blank with worth 0.

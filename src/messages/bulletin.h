@@ -23,10 +23,15 @@ struct RankEntry {
 // A player's worth: INT(Tally(3) x share price + Cash), the product taken in floating point.
 // Throws RuntimeError 6 when it does not fit a CURRENCY.
 Currency PlayerWorth(const PlayerRecord& player, Currency sharePrice);
+Currency WorthOf(double shares, Currency cash, Currency sharePrice);
+// The worth a record is ranked with: its worth, or for a damaged record (a worth that does not
+// fit a CURRENCY, such as shares of 1E30) the largest CURRENCY value, with `damaged` set.
+constexpr Currency kDamagedWorth{INT64_MAX};
+Currency RankingWorth(double shares, Currency cash, Currency sharePrice, bool& damaged);
 
-// The ranking's selection sort, highest worth first: the running maximum is held as a 32-bit
-// float and compared back as CURRENCY; the maximum is swapped with entry i, so entries of equal
-// worth need not keep their order.
+// The ranking's selection sort, highest worth first: for each i the leftmost largest worth of
+// entries i onwards is swapped with entry i, so entries of equal worth need not keep their order.
+// Worths are compared exactly. Done in O(n log n) with the selection sort's order.
 void SortRanking(std::vector<RankEntry>& table);
 
 // Ranking file lines: the name and the worth as fields, with a comma between.

@@ -30,11 +30,25 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The spelling under which `name` exists in directory `dir`; empty when it does not.
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The spelling under which `name` exists in directory `dir`; empty when it does not. The
+// spellings the programs themselves use (as asked, lower case as new files are created, upper
+// case as the game often asks) are tried first, so only a name that exists in mixed case, or not
+// at all, costs a reading of the directory.
 std::string FindEntry(const std::string& dir, const std::string& name) {
-  std::string exact = (dir.empty() ? std::string(".") : dir) + "/" + name;
+  const std::string prefix = (dir.empty() ? std::string(".") : dir) + "/";
+  const std::string spellings[] = {name, Lower(name), Upper(name)};
   struct stat st;
-  if (lstat(exact.c_str(), &st) == 0) return name;
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string& s = spellings[i];
+    if ((i > 0 && s == spellings[0]) || (i > 1 && s == spellings[1])) continue;  // tried already
+    if (lstat((prefix + s).c_str(), &st) == 0) return s;
+  }
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return "";
   std::string found;

@@ -191,6 +191,26 @@ TEST(PlayerRecord, TallyValuesSlotsAndCounts) {
   EXPECT_EQ(ItemCount(r), 1);
 }
 
+TEST(PlayerRecord, RawFieldsReadAndChangeOnlyTheirBytes) {
+  const std::string g = GoldenBytes();
+  EXPECT_EQ(RawAlias(g), "RUSTBUCKET" + std::string(10, ' '));
+  EXPECT_EQ(RawLastPlayed(g), "03-05-2024");
+  EXPECT_EQ(RawTally(g, 3), " 250      ");
+  EXPECT_EQ(RawCash(g), Currency::Whole(2000));
+  EXPECT_EQ(RawScroungesToday(g), Currency::Whole(10));
+  EXPECT_EQ(RawHelpers(g), 3);
+  // A change in place gives the bytes a decode, change and encode would give.
+  for (double v : {0.0, 550.0, -3.0, 12.5, 1e30, 123456789012.0}) {
+    std::string raw = g;
+    SetRawTally(raw, 5, v);
+    SetRawScroungesToday(raw, Currency::FromRaw(-7));
+    PlayerRecord r = DecodePlayer(g);
+    SetTally(r, 5, v);
+    r.ScroungesToday = Currency::FromRaw(-7);
+    EXPECT_EQ(raw, EncodePlayer(r)) << v;
+  }
+}
+
 TEST(NewPlayer, HasTheCreationValues) {
   FakeClock clock({2024, 11, 9, 14, 0, 0});
   SetClock(&clock);
@@ -249,6 +269,18 @@ TEST(PlayerFile, StrayTailIsIgnoredAndReplacedByTheNextRecord) {
   f.Open();
   EXPECT_EQ(f.Count(), 3);
   EXPECT_EQ(ErrorOf([&] { f.Read(4); }), 62);
+  // Reads of several records stop at the last whole one; single reads past it are errors.
+  std::string bytes;
+  const struct {
+    int64_t first, count, got;
+  } ranges[] = {{1, 3, 3}, {2, 256, 2}, {3, 1, 1}, {4, 5, 0}, {9, 1, 0}, {1, 0, 0}};
+  for (const auto& c : ranges) {
+    EXPECT_EQ(f.ReadMany(c.first, c.count, bytes), c.got) << c.first << "+" << c.count;
+    EXPECT_EQ(bytes, three.substr(std::min<size_t>(three.size(), (c.first - 1) * 1711), c.got * 1711));
+  }
+  f.ReadBytes(3, bytes);
+  EXPECT_EQ(bytes, GoldenBytes());
+  EXPECT_EQ(ErrorOf([&] { f.ReadBytes(4, bytes); }), 62);
   PlayerRecord r = NewPlayer("NEW CALLER", "NEWBIE", "1", 5);
   EXPECT_EQ(f.Append(r), 4);
   f.Close();

@@ -231,6 +231,14 @@ TEST(FieldReader, MoneyIsReadExactly) {
   EXPECT_EQ(in.Money().raw, 1);  // a fifth decimal of 5 rounds away from zero
   EXPECT_EQ(in.Money().raw, 0);
   EXPECT_TRUE(in.AtEnd());
+  // The whole CURRENCY range reads back exactly; beyond it is an overflow.
+  FieldReader edge = FieldReader::FromText(
+      "922337203685477.5807\r\n-922337203685477.5808\r\n123456789012345.6789\r\n"
+      "922337203685477.58075\r\n922337203685477.5808\r\n1E30\r\n");
+  EXPECT_EQ(edge.Money().raw, INT64_MAX);
+  EXPECT_EQ(edge.Money().raw, INT64_MIN);
+  EXPECT_EQ(edge.Money().raw, 1234567890123456789);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ErrorOf([&] { edge.Money(); }), 6);
 }
 
 TEST(FieldReader, FilesLongLinesAndTheEndOfFileMark) {

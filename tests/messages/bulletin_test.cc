@@ -2,7 +2,9 @@
 // written from a small game directory, the "NONE" paths, a bad path and damaged records.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,10 +52,12 @@ TEST(SortRankingTest, HighestFirstBySelectionWithSwap) {
       // A negative worth goes below the fillers.
       {{{"E", Currency::Whole(-20)}, {"N1", Currency()}, {"N2", Currency()}, {"F", Currency::Whole(3)}},
        {"F", "N1", "N2", "E"}},
-      // The running maximum is a 32-bit float: 16777219 is held as 16777220, so 16777220 is not
-      // greater and keeps its place behind it.
-      {{{"P", Currency::Whole(16777219)}, {"Q", Currency::Whole(16777220)}}, {"P", "Q"}},
+      // Worths beyond the 24 bits of a float's mantissa are still told apart.
+      {{{"P", Currency::Whole(16777219)}, {"Q", Currency::Whole(16777220)}}, {"Q", "P"}},
       {{{"P", Currency::Whole(16777216)}, {"Q", Currency::Whole(16777218)}}, {"Q", "P"}},
+      {{{"P", Currency::FromRaw(INT64_MAX - 1)}, {"Q", Currency::FromRaw(INT64_MAX)},
+        {"R", Currency::FromRaw(INT64_MIN)}, {"S", Currency::FromRaw(INT64_MAX)}},
+       {"Q", "S", "P", "R"}},
       {{}, {}},
   };
   for (const auto& c : cases) {
@@ -62,6 +66,65 @@ TEST(SortRankingTest, HighestFirstBySelectionWithSwap) {
     std::vector<std::string> names;
     for (const RankEntry& e : table) names.push_back(e.Name);
     EXPECT_EQ(names, c.order);
+  }
+}
+
+// The ranking's selection sort written out plainly: the running maximum a 32-bit float compared
+// back as CURRENCY, or (`exact`) the running maximum's own worth.
+void PlainSelectionSort(std::vector<RankEntry>& t, bool exact) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    size_t best = i;
+    float running = static_cast<float>(t[i].Worth.ToDouble());
+    for (size_t j = i + 1; j < t.size(); ++j) {
+      bool greater = exact ? t[j].Worth > t[best].Worth
+                           : t[j].Worth > Currency::FromDouble(static_cast<double>(running));
+      if (greater) {
+        best = j;
+        running = static_cast<float>(t[j].Worth.ToDouble());
+      }
+    }
+    std::swap(t[i], t[best]);
+  }
+}
+
+TEST(SortRankingTest, SameOrderAsThePlainSelectionSortOverTablesFullOfTies) {
+  std::mt19937 rnd(20240305);
+  const struct {
+    const char* what;
+    std::vector<int64_t> worths;  // drawn from, so that most entries tie with others
+    bool exact;                   // the reference compares exactly (worths beyond a float's)
+  } kinds[] = {
+      {"new players", {2000, 2000, 2000, 0, 5, -20}, false},
+      {"a float's edge", {16777216, -16777216, 16777215, 16777214, 1, 0}, false},
+      {"wide", {}, false},
+      {"beyond a float", {16777217, 16777218, 16777219, 16777220, 922337203685477, -33554433}, true},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    for (int round = 0; round < 300; ++round) {
+      const int players = static_cast<int>(rnd() % 70);
+      std::vector<RankEntry> table;
+      for (int i = 0; i < players + 9; ++i) {
+        int64_t w = 0;
+        if (i >= players) {
+          w = 0;  // the nine fillers
+        } else if (kind.worths.empty()) {
+          w = static_cast<int64_t>(rnd() % 33554433) - 16777216;
+          if (rnd() % 2 == 0) w %= 7;  // ties among the small ones
+        } else {
+          w = kind.worths[rnd() % kind.worths.size()];
+        }
+        table.push_back({"E" + std::to_string(i), Currency::Whole(w)});
+      }
+      std::vector<RankEntry> expected = table;
+      PlainSelectionSort(expected, kind.exact);
+      SortRanking(table);
+      ASSERT_EQ(table.size(), expected.size());
+      for (size_t k = 0; k < table.size(); ++k) {
+        ASSERT_EQ(table[k].Name, expected[k].Name) << "rank " << k + 1 << " of " << table.size();
+        ASSERT_EQ(table[k].Worth, expected[k].Worth);
+      }
+    }
   }
 }
 
@@ -227,6 +290,55 @@ TEST_F(BulletinTest, RecordOfGarbageIsRankedAsItStands) {
     }
   }
   EXPECT_EQ(found, 1);
+}
+
+TEST_F(BulletinTest, ARecordWhoseWorthOverflowsIsRankedFirstAndLoggedOnce) {
+  const struct {
+    const char* what;
+    const char* shares;
+    Currency cash;
+  } cases[] = {
+      {"shares of 1E30", "1E30", Currency::Whole(5)},
+      {"shares of -1E30", "-1E30", Currency::Whole(5)},
+      {"cash at the limit", " 1", Currency::FromRaw(INT64_MAX - 10000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFile("brindlox.ply");
+    DeleteFile("brindlox.bul");
+    DeleteFile("brindlox.log");
+    AddPlayer("A", 5);
+    PlayerRecord bad = NewPlayer("R", "BROKEN", "999", 5);
+    bad.Tally[3] = c.shares;
+    bad.Cash = c.cash;
+    PlayerFile f;
+    f.Open();
+    f.Append(bad);
+    f.Close();
+    BULLETIN();
+    BULLETIN();
+    std::vector<RankEntry> ranking = ReadRanking("brindlox.bul");
+    ASSERT_EQ(ranking.size(), 11u);
+    EXPECT_EQ(ranking[0].Name, Pad20("BROKEN"));
+    EXPECT_EQ(ranking[0].Worth, Currency::FromRaw(INT64_MAX));
+    EXPECT_EQ(ranking[1].Name, Pad20("A"));
+    EXPECT_NE(Read("mono.bul").find("          1.] " + Pad20("BROKEN") + "  $922,337,203,685,478\r\n"),
+              std::string::npos);
+    EXPECT_EQ(Read("brindlox.log"),
+              "03-05-2024 10:00:00 Player record 2 is damaged: its worth does not fit and is ranked "
+              "as the largest amount.\r\n");
+  }
+  // A second damaged record is noted when it turns up; the first is not noted again.
+  PlayerRecord other = NewPlayer("R", "ALSO BROKEN", "999", 5);
+  other.Tally[3] = "1E300";
+  PlayerFile f;
+  f.Open();
+  f.Append(other);
+  f.Close();
+  BULLETIN();
+  std::vector<std::string> log = SplitLines(Read("brindlox.log"));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[1].find("Player record 3 is damaged"), std::string::npos);
 }
 
 TEST_F(BulletinTest, UnwritablePathOrMissingFilesAreRunTimeErrors) {

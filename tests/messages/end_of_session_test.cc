@@ -120,6 +120,24 @@ TEST_F(EndOfSessionTest, DamagedRankingFileGoesToTheErrorTrap) {
   EXPECT_EQ(Log().find("EXITS"), std::string::npos);
 }
 
+TEST_F(EndOfSessionTest, APlayerRecordWithAnOverflowingWorthLetsEverySessionEnd) {
+  PlayerRecord bad = NewPlayer("R", "BROKEN", "999", 5);
+  bad.Tally[3] = "1E30";
+  PlayerFile f;
+  f.Open();
+  f.Append(bad);
+  f.Close();
+  for (int session = 1; session <= 2; ++session) {
+    SCOPED_TRACE(session);
+    EXPECT_EQ(End(Currency(), "N"), 0);
+    EXPECT_FALSE(FileExists("KELVANE.ERR"));
+  }
+  std::vector<std::string> log = SplitLines(Log());
+  ASSERT_EQ(log.size(), 3u);  // the damaged record noted once, then the two exit lines
+  EXPECT_NE(log[0].find("Player record 2 is damaged"), std::string::npos);
+  EXPECT_NE(log[2].find("BOB SMITH EXITS the game."), std::string::npos);
+}
+
 TEST_F(EndOfSessionTest, ShowTopTenRebuildsAndShowsTheLocalCopy) {
   NewCall();
   port.Type("\r", clock.MonotonicMs() + 10);

@@ -100,6 +100,26 @@ TEST(Files, AppendCreatesThenExtends) {
   EXPECT_EQ(ReadWholeFile("brindlox.log").value(), "one\r\ntwo\r\n");
 }
 
+TEST(Files, EveryAskedSpellingReachesTheOneFileWhateverItsCase) {
+  // Lower and upper case are found without reading the directory, mixed case by reading it.
+  for (const char* existing : {"gwall.dat", "GWALL.DAT", "GWall.Dat", "Sub/gWALL.daT"}) {
+    SCOPED_TRACE(existing);
+    ScratchDir dir;
+    const std::string where = existing[0] == 'S' ? "SUB/" : "";
+    if (!where.empty()) mkdir("Sub", 0777);
+    Touch(existing, "");
+    std::string expected;
+    for (const char* asked : {"gwall.dat", "GWALL.DAT", "GWall.Dat", "gWaLl.DaT"}) {
+      AppendToFile(where + asked, std::string(asked) + "\n");
+      expected += std::string(asked) + "\n";
+      EXPECT_EQ(ResolvePath(where + asked), existing);
+    }
+    EXPECT_EQ(ReadWholeFile(existing).value(), expected);
+    std::vector<std::string> one = {where.empty() ? existing : "Sub"};
+    EXPECT_EQ(Listing(), one);
+  }
+}
+
 TEST(Files, DeleteOneAndByPattern) {
   ScratchDir dir;
   for (const char* n : {"1.MSG", "12.msg", "a.msgx", "brindlox.ply", "OLD.PLY", "ply", "vorn.dat"})

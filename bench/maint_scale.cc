@@ -1,0 +1,245 @@
+// Prints how the daily maintenance (with its bulletins) and BULLETIN alone grow with the number
+// of players, each next to its I/O floor, and the cost of a name look-up in a full game directory.
+// Usage: maint_scale [players ...]   (default 1000 10000 100000); runs in a fresh directory
+// under $TMPDIR (or /tmp), removed at the end.
+//
+// Every player has banked scrounges below the cap (so each earns interest and gets an interest
+// message) and a message file of its own, as the game creates them. Most players have the
+// $2,000 of a new player, so the ranking is full of ties.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/item_db.h"
+#include "data/player_file.h"
+#include "data/state_files.h"
+#include "data/values.h"
+#include "door/door.h"
+#include "door/door_state.h"
+#include "game/extra.h"
+#include "messages/bulletin.h"
+#include "messages/message_file.h"
+#include "platform/files.h"
+#include "platform/lock.h"
+#include "platform/port.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+constexpr int kRuns = 5;
+
+double NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Median of `runs` timings of `work` (each after an untimed `prepare`), in milliseconds.
+double MedianMs(int runs, const std::function<void()>& work,
+                const std::function<void()>& prepare = [] {}) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    prepare();
+    sync();  // no run pays for writing back what an earlier one left dirty
+    const double t0 = NowMs();
+    work();
+    ms.push_back(NowMs() - t0);
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+void Put(const std::string& name, const std::string& text) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    std::perror(name.c_str());
+    std::exit(1);
+  }
+  close(fd);
+}
+
+// A game directory of `players` players that is due for its maintenance.
+void MakeGame(int players) {
+  const std::string today = TodayText();
+  Put("sysop.cfg", "color.bul\r\nmono.bul\r\nN\r\n3\r\n5\r\n15\r\n5\r\n10\r\n5\r\n5000\r\n");
+  Put("brindlox.dat", "\"ACE\"\r\n5000\r\n\"01-02-2024\"\r\n\"NOBODY\"\r\n0\r\n\"01-01-2000\"\r\n3\r\n");
+  Put("makeup.dat", "1000000000\r\n");  // a cap no bank reaches: interest every run
+  Put("today.dat", "\"NOBODY\"\r\n");
+  Put("vorntot.dat", "0\r\n");
+  Put("vorntot.old", "21\r\n");
+  Put("vorntot.hst", "Stock prices on " + today + " were $21\r\n");
+  Put("stock.set", "\"01-01-94\"\r\n");
+  std::string items;
+  for (int i = 1; i <= 200; ++i)
+    items += EncodeItem({"ITEM " + std::to_string(i), Currency::Whole(i * 7 % 500 + 1)});
+  Put(kItemFileName, items);
+  std::string file;
+  file.reserve(static_cast<size_t>(players) * kPlayerRecordSize);
+  for (int n = 1; n <= players; ++n) {
+    PlayerRecord p = NewPlayer("PLAYER " + std::to_string(n), "P" + std::to_string(n), "999", 5);
+    p.LastPlayed = today;
+    p.Tally[5] = " 500";
+    if (n % 10 == 0) p.Cash = Currency::Whole(n % 977 * 13);  // a few richer, some tied
+    if (n % 7 == 0) p.Tally[3] = " " + std::to_string(n % 50);
+    file += EncodePlayer(p);
+    Put(std::to_string(n) + ".msg", "Message file killed on " + today + "\r\n");
+  }
+  Put(kPlayerFileName, file);
+}
+
+// The player file read once with plain reads of a megabyte, each piece handed to `take`.
+void ReadPlayerFile(const std::function<void(const char*, size_t)>& take) {
+  static std::string buffer(1 << 20, '\0');
+  const int fd = open(kPlayerFileName, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) std::exit(1);
+  for (;;) {
+    const ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n < 0) std::exit(1);
+    if (n == 0) break;
+    take(buffer.data(), static_cast<size_t>(n));
+  }
+  close(fd);
+}
+
+// The I/O floor of the maintenance: the player file read once and written anew (a new file
+// written as it is read, then renamed into place).
+void IoFloorOfMaintenance() {
+  const int out = open("floor.tmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ReadPlayerFile([&](const char* data, size_t n) {
+    if (write(out, data, n) != static_cast<ssize_t>(n)) std::exit(1);
+  });
+  if (out < 0 || close(out) != 0 || rename("floor.tmp", "floor.ply") != 0) std::exit(1);
+}
+
+// The I/O floor of a pass whose record writes stay in place: every record read and written back
+// where it stands, one at a time, with the game's own record reads and writes.
+void RecordFloorOfMaintenance() {
+  PlayerFile file;
+  file.Open();
+  std::string bytes;
+  for (int64_t r = 1, count = file.Count(); r <= count; ++r) {
+    file.ReadBytes(r, bytes);
+    file.WriteBytes(r, bytes);
+  }
+}
+
+// The I/O floor of BULLETIN: the player file read once and the ranking file written.
+void IoFloorOfBulletin(const std::string& ranking) {
+  size_t bytes = 0;
+  ReadPlayerFile([&](const char*, size_t n) { bytes += n; });
+  if (bytes == 0) std::exit(1);
+  WriteWholeFile("floor.bul", ranking);
+}
+
+// The interest messages alone: one entry appended to every player's message file, as the
+// maintenance appends it.
+void MessagesAlone() {
+  GameLock messages(LockId::kMessages);
+  const int64_t players = FileLength(kPlayerFileName) / kPlayerRecordSize;
+  for (int64_t r = 1; r <= players; ++r)
+    AppendMessageEntry(std::to_string(r) + ".msg", {"INTEREST EARNED:  50  scrounges on today"});
+}
+
+// Median microseconds of one FileExists of `name`.
+double LookupUs(const std::string& name) {
+  return MedianMs(21, [&] { (void)FileExists(name); }) * 1e3;
+}
+
+struct Figures {
+  int players;
+  double maint, wholeFloor, recordFloor, messages;
+  double bulletin, bulletinFloor;
+  double missing, upperAsked, lowerAsked;
+};
+
+Figures Measure(int players) {
+  const std::string dir = std::filesystem::current_path().string();
+  const std::string game = dir + "/game" + std::to_string(players);
+  std::filesystem::create_directory(game);
+  if (chdir(game.c_str()) != 0) std::exit(1);
+  MakeGame(players);
+  Figures f{};
+  f.players = players;
+  f.maint = MedianMs(kRuns, [] { ExtraMaint(); });
+  // The file written anew is gone before each run, so that no run pays for freeing the last.
+  f.wholeFloor = MedianMs(kRuns, IoFloorOfMaintenance, [] { DeleteFile("floor.ply"); });
+  f.recordFloor = MedianMs(kRuns, RecordFloorOfMaintenance);
+  f.messages = MedianMs(kRuns, MessagesAlone);
+  f.bulletin = MedianMs(kRuns, [] { BULLETIN(); });
+  const std::string ranking = *ReadWholeFile(kRankingFileName);
+  f.bulletinFloor =
+      MedianMs(kRuns, [&] { IoFloorOfBulletin(ranking); }, [] { DeleteFile("floor.bul"); });
+  f.missing = LookupUs("NOSUCH.DAT");
+  f.upperAsked = LookupUs(std::to_string(players / 2) + ".MSG");
+  f.lowerAsked = LookupUs(std::to_string(players / 2) + ".msg");
+  if (chdir(dir.c_str()) != 0) std::exit(1);
+  std::filesystem::remove_all(game);
+  return f;
+}
+
+void Report(const std::vector<Figures>& all) {
+  std::printf("Milliseconds, median of %d runs (each after a sync).\n\n", kRuns);
+  std::printf("Daily maintenance with its bulletins; every player earns interest.\n");
+  std::printf("  whole floor:  the player file read once and written anew\n");
+  std::printf("  record floor: every record read and written back in place, one at a time\n");
+  std::printf("  messages:     one interest entry appended to every player's message file\n");
+  std::printf("%9s %12s %12s %7s %13s %7s %10s\n", "players", "maintenance", "whole floor", "x",
+              "record floor", "x", "messages");
+  for (const Figures& f : all)
+    std::printf("%9d %12.1f %12.1f %6.2fx %13.1f %6.2fx %10.1f\n", f.players, f.maint,
+                f.wholeFloor, f.maint / f.wholeFloor, f.recordFloor, f.maint / f.recordFloor,
+                f.messages);
+  std::printf("\nBULLETIN (the quit's); floor: the player file read once, the ranking file written\n");
+  std::printf("%9s %12s %12s %7s\n", "players", "BULLETIN", "floor", "x");
+  for (const Figures& f : all)
+    std::printf("%9d %12.1f %12.1f %6.2fx\n", f.players, f.bulletin, f.bulletinFloor,
+                f.bulletin / f.bulletinFloor);
+  std::printf("\nName look-ups (FileExists) in the game directory, microseconds, median of 21\n");
+  std::printf("%9s %14s %22s %14s\n", "files", "missing name", "N.MSG (lower on disk)", "n.msg");
+  for (const Figures& f : all)
+    std::printf("%9d %14.1f %22.1f %14.1f\n", f.players, f.missing, f.upperAsked, f.lowerAsked);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 10000, 100000};
+
+  const char* tmp = getenv("TMPDIR");
+  std::string where = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/maintscale.XXXXXX";
+  if (mkdtemp(where.data()) == nullptr || chdir(where.c_str()) != 0) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  // The maintenance prints one line: a caller on a memory port, no local screen.
+  DoorResetState();
+  MemoryPort port;
+  port.Open();
+  Door().port = &port;
+  Door().LocalOnly = 0;
+  Door().SysopConsole = false;
+
+  std::vector<Figures> all;
+  try {
+    for (int n : sizes) {
+      all.push_back(Measure(n));
+      port.ClearSent();
+    }
+  } catch (const RuntimeError& e) {
+    std::fprintf(stderr, "run-time error %d at %d: %s\n", e.number, e.location, e.what());
+    return 1;
+  }
+  Report(all);
+  if (chdir("/") != 0) return 1;
+  std::filesystem::remove_all(where);
+  return 0;
+}
