@@ -128,6 +128,20 @@ TEST_F(MainMenuTest, ViewTopTenWritesAndShowsTheLocalBulletin) {
   EXPECT_NE(ReadWholeFile("local.bul").value_or("").find("BOBBY"), std::string::npos);
 }
 
+TEST_F(MainMenuTest, AttackKeyWithNoAttacksLeftSaysSoForASecondAndReadsTheNextKey) {
+  PlayerRecord bob = Bob();
+  bob.AttacksLeft = 0;
+  Play(bob, "Ah");
+  const std::string text = "You have used all your attacks for today!!";
+  // Centred (19 blanks' gap before 42 characters) in bright white on black.
+  const size_t said = port.sent.find("\x1b[22;19f\x1b[1;37;40m" + text);
+  ASSERT_NE(said, std::string::npos) << port.sent;
+  const size_t cleared = port.sent.find("\x1b[22;1f\x1b[1;37;40m\x1b[0m\x1b[1;37;40m\x1b[0K", said);
+  EXPECT_NE(cleared, std::string::npos);
+  // The next key is the menu's again: H shows the help.
+  EXPECT_NE(port.sent.find("HELP LINE TWO", cleared), std::string::npos);
+}
+
 TEST_F(MainMenuTest, ColourSwitchTwiceRestoresColour) {
   Play(Bob(), "CC");
   EXPECT_EQ(Door().ColourMode, -1);
