@@ -360,8 +360,10 @@ void DoorInit() {
     d.CursorCol = std::clamp(d.console->Model().CursorCol(), 1, 80);
   }
   // A hang-up ends the session through the door's own exit, so the player is saved; in local
-  // play that is the sysop's terminal going away.
+  // play that is the sysop's terminal going away. A host that stops the door (SIGTERM, SIGINT,
+  // SIGQUIT) gets the same end.
   InstallHangupSignal();
+  InstallStopSignals();
   if (d.LocalSession) return;
   OpenCallerPort(d);
 }
@@ -377,13 +379,16 @@ void DoorUpdateTime() {
   if (d.TimeLeft < 1) d.TimeLeft = 0;
 }
 
+void DoorSignalCheck() {
+  if (!HangupSignalled()) return;
+  if (Door().LocalSession) DoorExit("N");
+  DoorCarrierLost();
+}
+
 void DoorTimeCheck(int32_t& lastActivity) {
   DoorState& d = Door();
-  // A hang-up signal ends the session at the next poll, whatever the channel says.
-  if (HangupSignalled()) {
-    if (d.LocalSession) DoorExit("N");
-    DoorCarrierLost();
-  }
+  // A hang-up or stop signal ends the session at the next poll, whatever the channel says.
+  DoorSignalCheck();
   if (lastActivity < 1) lastActivity = DoorSecondsNow();
   // Inactivity runs on the monotonic clock, so midnight neither hides nor fakes it.
   const int64_t nowMs = GetClock().MonotonicMs();

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "door/door_fixture.h"
+#include "platform/port.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -248,21 +250,50 @@ TEST_F(SessionTest, PortRefreshFindsALostCarrier) {
   EXPECT_EQ(hook_runs, 1);
 }
 
-TEST_F(SessionTest, HangupSignalEndsTheSessionAtTheNextPoll) {
+// A host's hang-up, and a host stopping the door (systemd's SIGTERM, SIGINT, SIGQUIT), end the
+// session the same way at the next poll: the player saved by the hook, no farewell.
+TEST_F(SessionTest, HangupAndStopSignalsEndTheSessionAtTheNextPoll) {
   InstallHangupSignal();
-  for (bool local : {false, true}) {
-    SCOPED_TRACE(local ? "local play" : "caller");
-    hook_runs = 0;
-    DoorRearmSessionEndHook();
-    console.Clear(7);
-    Door().LocalSession = local;
-    raise(SIGHUP);
-    EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
-    EXPECT_EQ(hook_runs, 1);
-    const bool carrierShown = console.Model().RowText(10).find("Carrier lost ...") != std::string::npos;
-    EXPECT_EQ(carrierShown, !local);
-    ClearHangupSignal();
+  InstallStopSignals();
+  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    for (bool local : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (local ? ", local play" : ", caller"));
+      hook_runs = 0;
+      DoorRearmSessionEndHook();
+      console.Clear(7);
+      port.ClearSent();
+      Door().LocalSession = local;
+      raise(sig);
+      EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
+      EXPECT_EQ(hook_runs, 1);
+      const bool carrierShown =
+          console.Model().RowText(10).find("Carrier lost ...") != std::string::npos;
+      EXPECT_EQ(carrierShown, !local);
+      EXPECT_EQ(port.sent.find("Thank you for using"), std::string::npos);
+      ClearHangupSignal();
+    }
   }
+}
+
+// The signal is only noted: work under way (a maintenance printing and waiting, say) goes on to
+// the next check, and a second signal while the session ends changes nothing.
+TEST_F(SessionTest, AStopSignalIsTakenAtTheNextCheckAndOnlyOnce) {
+  InstallHangupSignal();
+  InstallStopSignals();
+  DoorSetSessionEndHook([this] {
+    ++hook_runs;
+    raise(SIGTERM);  // the host's second signal, while the player is being saved
+    DoorDelay(1);
+  });
+  raise(SIGTERM);
+  EXPECT_FALSE(EndsSession([] {
+    DoorPrint("Running Maintenance", {.row = 5, .col = 1, .centre = true});
+    DoorDelay(1);
+  }));
+  EXPECT_EQ(hook_runs, 0);
+  EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
+  EXPECT_EQ(hook_runs, 1);
+  ClearHangupSignal();
 }
 
 // ---- Carrier loss ----

@@ -2,8 +2,12 @@
 // configuration file naming a DOOR.SYS that the host wrote with LF line ends and port COM0:, and
 // the caller on standard input/output (a pty). A quit, a hang-up and SIGHUP each end with the
 // drop file written back and the player offline; broken drop files end the session, saying why.
+// A host stopping the door (SIGTERM, SIGINT, SIGQUIT) ends it like a hang-up: at the menu, in a
+// pause, after a maintenance that was running, and with the sysop's shell open.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <ctime>
@@ -11,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "data/player_file.h"
 #include "e2e_util.h"
+#include "platform/lock.h"
 
 namespace {
 
@@ -30,6 +36,24 @@ size_t Count(const std::string& hay, const std::string& needle) {
   size_t n = 0;
   for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
   return n;
+}
+
+// Today's or yesterday's date as the game writes it (mm-dd-yyyy).
+std::string DateText(int daysBack = 0) {
+  const std::time_t t = std::time(nullptr) - daysBack * 86400;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &tm);
+  return buf;
+}
+
+// A process that has ended (a zombie nobody reaped counts as ended).
+bool Gone(pid_t pid) {
+  if (kill(pid, 0) != 0) return true;
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
 }
 
 int MinuteOfDayNow() {
@@ -222,6 +246,147 @@ TEST_F(BbsSession, ABrokenDropFileEndsTheSessionAndSaysWhy) {
     EXPECT_EQ(fs::exists(drop_) ? ReadFile(drop_) : "", c.drop);  // never written back
     EXPECT_FALSE(fs::exists(game_ / "brindlox.ply"));
   }
+}
+
+// systemd stops a BBS with SIGTERM to every door; SIGINT and SIGQUIT come the same way. Each ends
+// the session like a hang-up, at the menu and in a pause, instead of killing the door.
+TEST_F(BbsSession, AHostStoppingTheDoorEndsTheSessionLikeAHangUp) {
+  struct Case {
+    int sig;
+    const char* keys;   // typed at the menu before the signal
+    const char* shown;  // what the caller sees before the signal
+  };
+  const Case cases[] = {
+      {SIGTERM, "", ""},
+      {SIGINT, "", ""},
+      {SIGQUIT, "", ""},
+      {SIGTERM, "L", "to Exit"},  // the item list's pause
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + " " + c.keys);
+    fs::remove(game_ / "brindlox.ply");
+    fs::remove(game_ / "today.dat");
+    WriteFile(drop_, Joined(kDoorSys, "\n"));
+    const int start = MinuteOfDayNow();
+    CallerPty caller(game_, "door.cfg");
+    PlayToTheMenu(caller);
+    caller.Send(c.keys);
+    ASSERT_TRUE(caller.WaitFor(c.shown)) << caller.output;
+    ASSERT_EQ(NodeOfFirstPlayer(), "1  ");
+    caller.Signal(c.sig);
+    EXPECT_EQ(caller.Wait(), 0) << caller.output;  // an exit of its own, not death by the signal
+    EXPECT_EQ(NodeOfFirstPlayer(), "999");
+    ExpectWrittenBack(start);
+    EXPECT_TRUE(caller.LineIsCooked());
+    EXPECT_EQ(caller.output.find("Thank you for using"), std::string::npos);
+    EXPECT_TRUE(ErrorLogPath().empty());
+  }
+}
+
+// The maintenance of a large player file is held up (another node holds the message files'
+// lock) while the host stops the door, twice: it still runs to its end, paying the interest
+// once, and the session ends at the title's pause after it.
+TEST_F(BbsSession, AStopSignalDuringTheMaintenanceLetsItFinishAndPayInterestOnce) {
+  constexpr int kPlayers = 2000;
+  std::string ply;
+  for (int n = 1; n <= kPlayers; ++n) {
+    PlayerRecord p = NewPlayer("PLAYER " + std::to_string(n), "P" + std::to_string(n), "999", 5);
+    p.LastPlayed = DateText(1);
+    SetTally(p, 5, 100);  // scrounges banked, none left over from yesterday
+    p.ScroungesToday = Currency();
+    ply += EncodePlayer(p);
+  }
+  WriteFile(game_ / "brindlox.ply", ply);
+  WriteFile(drop_, Joined(kDoorSys, "\n"));
+  const int lockFd = open((game_ / "brindlox.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(lockFd, 0);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<int>(LockId::kMessages);
+  fl.l_len = 1;
+  ASSERT_EQ(fcntl(lockFd, F_OFD_SETLK, &fl), 0);
+
+  const int start = MinuteOfDayNow();
+  CallerPty caller(game_, "door.cfg");
+  caller.AnswerDetection();
+  ASSERT_TRUE(caller.WaitFor("Running Maintenance")) << caller.output;
+  usleep(300 * 1000);  // into the banking pass, where the first interest note waits for the lock
+  caller.Signal(SIGTERM);
+  caller.Signal(SIGTERM);  // a host that insists
+  usleep(300 * 1000);
+  EXPECT_EQ(caller.Wait(1), -1) << "the door ended in the middle of the maintenance";
+  fl.l_type = F_UNLCK;
+  ASSERT_EQ(fcntl(lockFd, F_OFD_SETLK, &fl), 0);
+  close(lockFd);
+  EXPECT_EQ(caller.Wait(60), 0) << caller.output;
+
+  const std::string after = ReadFile(game_ / "brindlox.ply");
+  ASSERT_EQ(after.size(), ply.size());
+  const double banked = TallyValue(DecodePlayer(after.substr(0, kPlayerRecordSize)), 5);
+  EXPECT_GT(banked, 100);
+  // Numbers in a note have the text form's blanks around them.
+  const std::string note = "INTEREST EARNED:  " + std::to_string(static_cast<int>(banked) - 100) +
+                           "  scrounges on " + DateText();
+  for (int n = 1; n <= kPlayers; ++n) {
+    SCOPED_TRACE(n);
+    const PlayerRecord p = DecodePlayer(after.substr((n - 1) * kPlayerRecordSize, kPlayerRecordSize));
+    ASSERT_EQ(TallyValue(p, 5), banked);
+    const std::string messages = ReadFile(game_ / (std::to_string(n) + ".msg"));
+    ASSERT_EQ(Count(messages, "INTEREST EARNED"), 1u) << messages;
+    ASSERT_NE(messages.find(note), std::string::npos) << messages;
+  }
+  // The day is marked as maintained, so the next start does not pay again.
+  EXPECT_NE(ReadFile(game_ / "brindlox.dat").find(DateText()), std::string::npos);
+  ExpectWrittenBack(start);
+  EXPECT_TRUE(caller.LineIsCooked());
+  EXPECT_TRUE(ErrorLogPath().empty());
+}
+
+// Local play with the sysop's shell open (F5) and a program running in it: the host's SIGTERM
+// ends the shell and its program first, then the session, with the player saved offline.
+TEST_F(BbsSession, AStopSignalWithTheSysopShellOpenEndsTheShellFirst) {
+  const fs::path shell = dir_ / "shell.sh";
+  WriteFile(shell, "#!/bin/sh\necho $$ > " + (dir_ / "shell.pid").string() +
+                       "\necho SHELL-READY\nexec /bin/sh -i\n");
+  fs::permissions(shell, fs::perms::owner_all, fs::perm_options::add);
+  setenv("COMSPEC", shell.c_str(), 1);
+  e2e::PtyRun sysop(game_, {"LOCAL"});
+  unsetenv("COMSPEC");
+  ASSERT_TRUE(sysop.WaitFor("Logon Name (Real Name): ")) << sysop.output;
+  sysop.Send("Pat Tester\r");
+  ASSERT_TRUE(sysop.WaitFor("Node Number: "));
+  sysop.Send("3\r");
+  ASSERT_TRUE(sysop.WaitFor("Continue")) << sysop.output;
+  sysop.Send("\r");
+  // The local screen is drawn word by word: single words are looked for.
+  ASSERT_TRUE(sysop.WaitFor("alias")) << sysop.output;
+  sysop.Send("Patty\r");
+  ASSERT_TRUE(sysop.WaitFor("Continue")) << sysop.output;
+  sysop.Send("\r");
+  ASSERT_TRUE(sysop.WaitFor("Happy")) << sysop.output;
+  sysop.Send("Y");
+  // The new record is written just before the menu is drawn; F5 waits for its key read.
+  for (int i = 0; i < 100 && NodeOfFirstPlayer() != "3  "; ++i) usleep(100 * 1000);
+  ASSERT_EQ(NodeOfFirstPlayer(), "3  ");
+
+  sysop.Send("\x1b[15~");  // F5
+  ASSERT_TRUE(sysop.WaitFor("SHELL-READY")) << sysop.output;
+  const fs::path jobPid = dir_ / "job.pid";
+  sysop.Send("sh -c 'echo $$ > " + jobPid.string() + "; exec sleep 600'\r");
+  for (int i = 0; i < 100 && ReadFile(jobPid).empty(); ++i) usleep(100 * 1000);
+  const pid_t shellPid = std::atoi(ReadFile(dir_ / "shell.pid").c_str());
+  const pid_t job = std::atoi(ReadFile(jobPid).c_str());
+  ASSERT_GT(shellPid, 0);
+  ASSERT_GT(job, 0);
+
+  sysop.Signal(SIGTERM);
+  EXPECT_EQ(sysop.Wait(), 0) << sysop.output;
+  EXPECT_TRUE(Gone(shellPid));
+  EXPECT_TRUE(Gone(job));
+  EXPECT_EQ(NodeOfFirstPlayer(), "999");
+  EXPECT_TRUE(sysop.LineIsCooked());
+  EXPECT_TRUE(ErrorLogPath().empty());
 }
 
 }  // namespace
