@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/font.h"
+#include "platform/lock.h"
 #include "platform/port.h"
 #include "platform/port_inherited.h"
 #include "platform/runtime_error.h"
@@ -228,10 +230,18 @@ void AppendErrorLog(int number, int location) {
   const std::string line = "Kelvane: ERROR # " + PrintForm(number) + " in Line" +
                            PrintForm(location) + " ON " + TodayText() + " AT " + TimeText() +
                            "\r\n";
+  // Under its lock, so a line cut back on a full disk never takes another node's with it; a
+  // lock that cannot be had does not stop the line.
+  std::optional<GameLock> lock;
+  try {
+    lock.emplace(LockId::kErrorLog);
+  } catch (...) {
+  }
   try {
     AppendToFile(ResolvePath("KELVANE.ERR", false), line);
   } catch (...) {
-    // A log that cannot be written must not keep the session from ending.
+    // A log that cannot be written (a full disk) must not keep the session from ending, nor
+    // start a second error end.
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "door/door_fixture.h"
+#include "door/dropfile_parse.h"
+#include "platform/file_write.h"
 #include "platform/port.h"
 #include "platform/runtime_error.h"
 
@@ -437,6 +439,33 @@ TEST_F(SessionTest, ErrorTrapEndsCleanlyWhenTheLogCannotBeWritten) {
   ASSERT_EQ(mkdir("KELVANE.ERR", 0755), 0);  // a directory where the log should be
   EXPECT_EQ(ExitStatus([] { DoorErrorTrap(61, 10); }), 1);
   EXPECT_EQ(hook_runs, 1);
+}
+
+// A full disk at the end of a session: the hook's save fails, the drop file's write-back fails
+// and so does the error log's line. The write-back's failure takes the error trap, whose own
+// failed write ends nothing a second time.
+TEST_F(SessionTest, FailedWritesWhileTheSessionEndsEndItOnceInTheErrorTrap) {
+  DoorSetSessionEndHook([this] {
+    ++hook_runs;
+    AppendToFile("brindlox.ply", "a record");  // the player saved offline
+  });
+  Door().DropKind = dropkind::kDoorSys;
+  Door().DropFileActual = "DOOR.SYS";
+  WriteFile("DOOR.SYS", "COM1:\r\n");
+  int writes = 0;
+  SetFileWriteHook([&writes](const std::string&, int, const char*, size_t, int64_t) -> ssize_t {
+    ++writes;
+    errno = ENOSPC;
+    return -1;
+  });
+  const int status = ExitStatus([] { DoorExit("N"); });
+  SetFileWriteHook(nullptr);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(hook_runs, 1);
+  EXPECT_EQ(writes, 3);  // the save, the write-back, the log line: each tried once
+  EXPECT_EQ(ReadWholeFile("DOOR.SYS").value_or(""), "COM1:\r\n");  // the host's file as it was
+  EXPECT_EQ(ReadWholeFile("KELVANE.ERR").value_or(""), "");
+  EXPECT_NE(console.Model().RowText(20).find("Disk Full"), std::string::npos);
 }
 
 // ---- Every way out runs the session-end hook first, once ----

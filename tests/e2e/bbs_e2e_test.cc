@@ -3,7 +3,8 @@
 // the caller on standard input/output (a pty). A quit, a hang-up and SIGHUP each end with the
 // drop file written back and the player offline; broken drop files end the session, saying why.
 // A host stopping the door (SIGTERM, SIGINT, SIGQUIT) ends it like a hang-up: at the menu, in a
-// pause, after a maintenance that was running, and with the sysop's shell open.
+// pause, after a maintenance that was running, and with the sysop's shell open. A disk that
+// fills up mid-session ends it in the error trap, losing nothing; with room again play goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include "data/player_file.h"
 #include "e2e_util.h"
 #include "platform/lock.h"
+#include "platform/small_file_system.h"
 
 namespace {
 
@@ -387,6 +389,60 @@ TEST_F(BbsSession, AStopSignalWithTheSysopShellOpenEndsTheShellFirst) {
   EXPECT_EQ(NodeOfFirstPlayer(), "999");
   EXPECT_TRUE(sysop.LineIsCooked());
   EXPECT_TRUE(ErrorLogPath().empty());
+}
+
+// The disk fills up while the caller is at the menu: the quit's rewrite of the score file fails,
+// the session ends in the error trap with the player offline and every file whole (the score
+// file as it was, no temporary left). Once there is room again the same caller plays and quits.
+TEST_F(BbsSession, AFullDiskEndsTheSessionLosingNothingAndTheGamePlaysOnceThereIsRoom) {
+  const SmallFileSystemRun run = InSmallFileSystem(8 << 20, [] () -> std::string {
+    const fs::path here = fs::current_path();
+    const fs::path game = here / "game", drop = here / "DOOR.SYS";
+    if (!e2e::MakeDemoGame(game)) return "make_demo.sh failed";
+    WriteFile(game / "door.cfg", drop.string() + "\nThe Scrap Heap BBS\nSam\nSysop\n");
+    const std::string dropText = Joined(kDoorSys, "\n");
+    WriteFile(drop, dropText);
+    const auto node = [&] { return ReadFile(game / "brindlox.ply").substr(1536, 3); };
+    {
+      CallerPty caller(game, "door.cfg");
+      caller.AnswerDetection();
+      for (const auto& [wait, keys] : std::vector<std::pair<std::string, std::string>>{
+               {"Continue", "\r"}, {"alias name", "Joey\r"}, {"Continue", "\r"},
+               {"Happy with your stats", "Y"}, {"\x1b[20;55f", ""}}) {
+        if (!caller.WaitFor(wait)) return "first session: no \"" + wait + "\"";
+        caller.Send(keys);
+      }
+      const std::string score = ReadFile(game / "brindlox.dat");
+      const std::string log = ReadFile(game / "brindlox.log");
+      FillDisk();
+      caller.Send("Q");
+      if (int status = caller.Wait(); status != 1) return "full disk: status " + std::to_string(status);
+      if (ReadFile(game / "brindlox.ply").size() != 1711 || node() != "999")
+        return "full disk: the player is not saved offline";
+      if (ReadFile(game / "brindlox.dat") != score) return "full disk: the score file changed";
+      if (ReadFile(game / "brindlox.log") != log) return "full disk: the game log changed";
+      if (ReadFile(drop) != dropText) return "full disk: the drop file was written back";
+      const std::string errors = ReadFile(game / "kelvane.err");
+      if (!errors.empty() && errors.back() != '\n') return "full disk: half a line in the error log";
+      for (const fs::directory_entry& e : fs::directory_iterator(game))
+        if (e.path().filename().string()[0] == '.') return "a temporary was left: " + e.path().string();
+    }
+    MakeRoom();
+    CallerPty caller(game, "door.cfg");
+    caller.AnswerDetection();
+    for (const auto& [wait, keys] : std::vector<std::pair<std::string, std::string>>{
+             {"Continue", "\r"}, {"\x1b[20;55f", "Q"}, {"TOP TEN", "N"}}) {
+      if (!caller.WaitFor(wait)) return "with room: no \"" + wait + "\"\n" + caller.output;
+      caller.Send(keys);
+    }
+    if (int status = caller.Wait(); status != 0) return "with room: status " + std::to_string(status);
+    if (ReadFile(game / "brindlox.ply").substr(50, 4) != "JOEY" || node() != "999")
+      return "with room: the player's record is not the one played before";
+    if (ReadFile(drop) == dropText) return "with room: the drop file was not written back";
+    return "";
+  });
+  if (!run.refused.empty()) GTEST_SKIP() << "no small tmpfs on this machine: " << run.refused;
+  EXPECT_EQ(run.failure, "");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/game_fixture.h"
 #include "game/main_module.h"
 #include "game/session_state.h"
+#include "platform/file_write.h"
 #include "platform/files.h"
 
 namespace {
@@ -174,6 +175,33 @@ TEST_F(MainMenuTest, TopTenWithAnUnwritableBulletinEndsInTheErrorTrapWithThePlay
   const std::string log = ReadWholeFile("KELVANE.ERR").value_or("");
   EXPECT_EQ(log.rfind("Kelvane: ERROR #  76  in Line", 0), 0u) << log;
   EXPECT_FALSE(Saw("Top Ten Players!"));
+}
+
+// The disk fails the player record's write before the scrounging screen: a run-time error of the
+// main module, logged, with the player then saved offline and the record otherwise as it was.
+TEST_F(MainMenuTest, AFailedRecordWriteEndsInTheErrorTrapLoggedWithThePlayerOffline) {
+  PlayerRecord bob = Bob();
+  bob.Cash = Currency::Whole(1500);
+  bool failed = false;
+  SetFileWriteHook([&failed](const std::string& path, int fd, const char* data, size_t size,
+                             int64_t offset) -> ssize_t {
+    if (!failed && path.find("brindlox.ply") != std::string::npos && Door().DoorKey == "G") {
+      failed = true;
+      errno = EIO;
+      return -1;
+    }
+    return RealFileWrite(fd, data, size, offset);
+  });
+  Play(bob, "G");
+  SetFileWriteHook(nullptr);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(Door().DoorKey, "G");
+  const std::string log = ReadWholeFile("KELVANE.ERR").value_or("");
+  EXPECT_EQ(log.rfind("Kelvane: ERROR #  57  in Line", 0), 0u) << log;
+  EXPECT_EQ(log.find("\n"), log.size() - 1);  // one line
+  PlayerRecord after = ReadBack(1);
+  EXPECT_EQ(Trim(after.Node), "999");
+  EXPECT_EQ(after.Cash, Currency::Whole(1500));
 }
 
 TEST_F(MainMenuTest, RecordOfGarbageNumbersIsShownAsItIs) {
