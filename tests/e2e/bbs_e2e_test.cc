@@ -123,12 +123,12 @@ class BbsSession : public ::testing::Test {
   }
 
   // A new caller signs up and reaches the main menu.
-  void PlayToTheMenu(CallerPty& caller) {
+  void PlayToTheMenu(CallerPty& caller, const std::string& alias = "Joey") {
     caller.AnswerDetection();
     ASSERT_TRUE(caller.WaitFor("Continue")) << caller.output;
     caller.Send("\r");
     ASSERT_TRUE(caller.WaitFor("alias name")) << caller.output;
-    caller.Send("Joey\r");
+    caller.Send(alias + "\r");
     ASSERT_TRUE(caller.WaitFor("Continue")) << caller.output;
     caller.Send("\r");
     ASSERT_TRUE(caller.WaitFor("Happy with your stats")) << caller.output;
@@ -283,6 +283,35 @@ TEST_F(BbsSession, AHostStoppingTheDoorEndsTheSessionLikeAHangUp) {
     EXPECT_EQ(caller.output.find("Thank you for using"), std::string::npos);
     EXPECT_TRUE(ErrorLogPath().empty());
   }
+}
+
+// systemctl stop: every node's door gets SIGTERM at the same moment. Nobody stays online and
+// every node's drop file is written back.
+TEST_F(BbsSession, StoppingEveryNodeAtOnceLeavesNobodyOnline) {
+  WriteFile(drop_, Joined(kDoorSys, "\n"));
+  std::vector<std::string> second = kDoorSys;
+  second[3] = "2";  // node
+  second[9] = "Ann Other";
+  fs::create_directory(dir_ / "node2");
+  const fs::path drop2 = dir_ / "node2" / "DOOR.SYS";
+  WriteFile(drop2, Joined(second, "\n"));
+  WriteFile(game_ / "door2.cfg", drop2.string() + "\nThe Scrap Heap BBS\nSam\nSysop\n");
+  const int start = MinuteOfDayNow();
+  CallerPty joe(game_, "door.cfg");
+  PlayToTheMenu(joe);
+  CallerPty ann(game_, "door2.cfg");
+  PlayToTheMenu(ann, "Annie");
+  const std::string ply = ReadFile(game_ / "brindlox.ply");
+  ASSERT_EQ(ply.size(), 2u * 1711);
+  ASSERT_EQ(ply.substr(1536, 3) + ply.substr(1711 + 1536, 3), "1  2  ");
+  joe.Signal(SIGTERM);
+  ann.Signal(SIGTERM);
+  EXPECT_EQ(joe.Wait(), 0);
+  EXPECT_EQ(ann.Wait(), 0);
+  const std::string after = ReadFile(game_ / "brindlox.ply");
+  EXPECT_EQ(after.substr(1536, 3) + after.substr(1711 + 1536, 3), "999999");
+  ExpectWrittenBack(start);
+  EXPECT_NE(ReadFile(drop2).find("\r\nANN OTHER\r\n"), std::string::npos) << ReadFile(drop2);
 }
 
 // The maintenance of a large player file is held up (another node holds the message files'
