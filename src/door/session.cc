@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/font.h"
+#include "platform/lock.h"
 #include "platform/port.h"
 #include "platform/port_inherited.h"
 #include "platform/runtime_error.h"
@@ -228,10 +230,18 @@ void AppendErrorLog(int number, int location) {
   const std::string line = "Kelvane: ERROR # " + PrintForm(number) + " in Line" +
                            PrintForm(location) + " ON " + TodayText() + " AT " + TimeText() +
                            "\r\n";
+  // Under its lock, so a line cut back on a full disk never takes another node's with it; a
+  // lock that cannot be had does not stop the line.
+  std::optional<GameLock> lock;
+  try {
+    lock.emplace(LockId::kErrorLog);
+  } catch (...) {
+  }
   try {
     AppendToFile(ResolvePath("KELVANE.ERR", false), line);
   } catch (...) {
-    // A log that cannot be written must not keep the session from ending.
+    // A log that cannot be written (a full disk) must not keep the session from ending, nor
+    // start a second error end.
   }
 }
 
@@ -363,8 +373,10 @@ void DoorInit() {
     d.CursorCol = std::clamp(d.console->Model().CursorCol(), 1, 80);
   }
   // A hang-up ends the session through the door's own exit, so the player is saved; in local
-  // play that is the sysop's terminal going away.
+  // play that is the sysop's terminal going away. A host that stops the door (SIGTERM, SIGINT,
+  // SIGQUIT) gets the same end.
   InstallHangupSignal();
+  InstallStopSignals();
   if (d.LocalSession) return;
   OpenCallerPort(d);
 }
@@ -380,13 +392,16 @@ void DoorUpdateTime() {
   if (d.TimeLeft < 1) d.TimeLeft = 0;
 }
 
+void DoorSignalCheck() {
+  if (!HangupSignalled()) return;
+  if (Door().LocalSession) DoorExit("N");
+  DoorCarrierLost();
+}
+
 void DoorTimeCheck(int32_t& lastActivity) {
   DoorState& d = Door();
-  // A hang-up signal ends the session at the next poll, whatever the channel says.
-  if (HangupSignalled()) {
-    if (d.LocalSession) DoorExit("N");
-    DoorCarrierLost();
-  }
+  // A hang-up or stop signal ends the session at the next poll, whatever the channel says.
+  DoorSignalCheck();
   if (lastActivity < 1) lastActivity = DoorSecondsNow();
   // Inactivity runs on the monotonic clock, so midnight neither hides nor fakes it.
   const int64_t nowMs = GetClock().MonotonicMs();

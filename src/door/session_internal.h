@@ -9,6 +9,10 @@
 // both screens: the error trap and the failed write-back show it.
 void DoorDrawErrorBanner();
 
+// Ends the session when a hang-up or stop signal has been noted (carrier lost for a caller, the
+// plain exit in local play); returns otherwise. The input poll and the sysop's shell call it.
+void DoorSignalCheck();
+
 // True when the status bar may be drawn: a sysop screen that shows the session, bar not turned off.
 bool DoorBarVisible();
 // The status bar's fields: the node ("7 ", "12") and the times-on count ("12,345", " 5 ").

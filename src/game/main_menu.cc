@@ -168,7 +168,10 @@ Next Exchange() {
 }
 
 Next Attack() {
-  if (Game().Player.AttacksLeft <= 0) return Next::kKeyLoop;
+  if (Game().Player.AttacksLeft <= 0) {
+    Row22Message("You have used all your attacks for today!!");
+    return Next::kKeyLoop;
+  }
   CallSubScreen([] {
     GameSession& g = Game();
     Single record = static_cast<Single>(g.RecordNumber);

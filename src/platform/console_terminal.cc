@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/port.h"
 #include "platform/tty_modes.h"
 #include "platform/wait.h"
 
@@ -130,6 +131,7 @@ class TerminalConsole : public Console {
     for (;;) {
       while (!KeyWaiting()) {
         if (in_eof_ && !decoder_.Pending()) return false;
+        if (HangupSignalled()) return false;  // the door ends the session
         WaitForInput(nullptr, this, GetClock().MonotonicMs() + 60000);
       }
       const int key = ReadKey();

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cctype>
 
+#include "platform/file_write.h"
+#include "platform/lock.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -70,7 +72,10 @@ int ErrorFor(int err) {
       return 76;  // path not found
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return 61;  // disk full
+    case EIO:
+      return 57;  // device I/O error
     default:
       return 75;  // path/file access error
   }
@@ -80,22 +85,18 @@ int ErrorFor(int err) {
   throw RuntimeError(ErrorFor(err), 0, what);
 }
 
-// Writes all of `data` at the descriptor's position; false with errno set on failure.
-bool WriteAll(int fd, std::string_view data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+// The length of an open file, -1 when it cannot be told.
+int64_t LengthOf(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// A write that added to a file and failed part-way is cut back to the old length, so the file
+// keeps whole records and whole lines; errno stays the write's.
+void CutBack(int fd, int64_t length) {
+  const int err = errno;
+  if (length >= 0) (void)!ftruncate(fd, static_cast<off_t>(length));
+  errno = err;
 }
 
 // DOS-style match: '*' any run of characters, '?' any one character, case ignored.
@@ -200,7 +201,7 @@ void WriteWholeFile(std::string_view name, std::string_view data) {
   std::string temp = dir + "." + base + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) Fail(errno, "cannot write " + path);
-  if (!WriteAll(fd, data) || fchmod(fd, NewFileMode()) != 0) {
+  if (!FileWriteAll(temp, fd, data, -1) || fchmod(fd, NewFileMode()) != 0) {
     int err = errno;
     close(fd);
     unlink(temp.c_str());
@@ -218,12 +219,15 @@ void AppendToFile(std::string_view name, std::string_view data) {
   std::string path = ResolvePath(name);
   int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) Fail(errno == EISDIR ? EACCES : errno, "cannot append to " + path);
-  if (!WriteAll(fd, data)) {
+  // Callers append under the file's lock, so the length stays ours until the write is done.
+  const int64_t old = LengthOf(fd);
+  if (!FileWriteAll(path, fd, data, -1)) {
+    CutBack(fd, old);
     int err = errno;
     close(fd);
     Fail(err, "cannot append to " + path);
   }
-  close(fd);
+  if (close(fd) != 0) Fail(errno, "cannot append to " + path);
 }
 
 bool DeleteFile(std::string_view name) {
@@ -311,16 +315,16 @@ void RecordFile::Write(int64_t n, std::string_view data) {
   if (n < 1 || n > Count() + 1) throw RuntimeError(63, 0, "bad record number");
   std::string rec(data.substr(0, static_cast<size_t>(size_)));
   rec.resize(static_cast<size_t>(size_), '\0');
-  size_t done = 0;
-  off_t at = static_cast<off_t>((n - 1) * size_);
-  while (done < rec.size()) {
-    ssize_t put = pwrite(fd_, rec.data() + done, rec.size() - done, at + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno == EBADF ? EACCES : errno, "cannot write " + path_);
-    }
-    if (put == 0) Fail(ENOSPC, "cannot write " + path_);
-    done += static_cast<size_t>(put);
+  const int64_t at = (n - 1) * size_;
+  const bool adding = n > Count();
+  // A new record is written under a lock on the file's end, so cutting a failed one back never
+  // takes away a record another node added meanwhile.
+  std::optional<RecordLock> end;
+  if (adding) end.emplace(fd_, at, 0);
+  const int64_t old = adding ? LengthOf(fd_) : -1;
+  if (!FileWriteAll(path_, fd_, rec, at)) {
+    if (adding) CutBack(fd_, old);
+    Fail(errno == EBADF ? EACCES : errno, "cannot write " + path_);
   }
 }
 

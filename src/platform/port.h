@@ -61,9 +61,15 @@ std::unique_ptr<Port> WithCallerCharset(Port& inner, CallerCharset charset);
 // Set by the SIGHUP handler; every channel reports carrier lost once it is set. Also makes
 // SIGPIPE harmless (a write to a vanished caller fails with EPIPE instead).
 void InstallHangupSignal();
+// SIGTERM, SIGINT and SIGQUIT sent from outside (a host's shutdown, systemd stopping the BBS)
+// are noted like SIGHUP: every channel reports carrier lost and the door ends the session at its
+// next check, saving the player and writing the drop file back.
+void InstallStopSignals();
+// While the sysop's shell runs, SIGINT and SIGQUIT typed at the terminal are the shell's.
+void IgnoreKeyboardSignals(bool ignore);
 bool HangupSignalled();
 void ClearHangupSignal();  // tests
-// Readable once SIGHUP came (-1 before InstallHangupSignal): the wait polls it with the port.
+// Readable once SIGHUP (or a stop signal) came (-1 before InstallHangupSignal): the wait polls it with the port.
 int HangupWaitFd();
 
 // The in-memory channel of tests: a script of caller bytes, each available from a monotonic time

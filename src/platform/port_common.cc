@@ -1,4 +1,5 @@
-// Choosing the caller's channel, the channel of local play and the hang-up signal.
+// Choosing the caller's channel, the channel of local play, the hang-up signal and the stop
+// signals taken like it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,10 +13,15 @@
 
 namespace {
 volatile std::sig_atomic_t g_hangup = 0;
+// Set while the sysop's shell runs: Ctrl-C and Ctrl-\ typed there are for its programs.
+volatile std::sig_atomic_t g_keyboard_signals_ignored = 0;
 // A pipe made readable by the hang-up, so that a wait in poll ends with it.
 int g_hangup_pipe[2] = {-1, -1};
 
+// Only notes the signal: the door takes it at its next check, so no file write or screen update
+// is cut in half. A second signal finds the note already made and changes nothing.
 extern "C" void OnHangup(int) {
+  if (g_hangup) return;
   g_hangup = 1;
   if (g_hangup_pipe[1] >= 0) {
     const int saved = errno;
@@ -23,6 +29,20 @@ extern "C" void OnHangup(int) {
     ssize_t ignored = write(g_hangup_pipe[1], &one, 1);
     (void)ignored;
     errno = saved;
+  }
+}
+
+extern "C" void OnStopSignal(int sig, siginfo_t* info, void*) {
+  // The kernel sends SIGINT and SIGQUIT for keys typed at a terminal; kill() from outside says
+  // so in si_code.
+  const bool typed = info != nullptr && info->si_code == SI_KERNEL;
+  if (typed && g_keyboard_signals_ignored && (sig == SIGINT || sig == SIGQUIT)) return;
+  OnHangup(sig);
+}
+
+void MakeHangupPipe() {
+  if (g_hangup_pipe[0] < 0 && pipe2(g_hangup_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_hangup_pipe[0] = g_hangup_pipe[1] = -1;
   }
 }
 
@@ -62,15 +82,24 @@ bool ParseCharset(const char* env, CallerCharset& charset) {
 void InstallHangupSignal() {
   // A write to a vanished caller must give EPIPE, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
-  if (g_hangup_pipe[0] < 0 && pipe2(g_hangup_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_hangup_pipe[0] = g_hangup_pipe[1] = -1;
-  }
+  MakeHangupPipe();
   struct sigaction sa {};
   sa.sa_handler = OnHangup;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a blocking wait returns so the door sees the hang-up
   sigaction(SIGHUP, &sa, nullptr);
 }
+
+void InstallStopSignals() {
+  MakeHangupPipe();
+  struct sigaction sa {};
+  sa.sa_sigaction = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO;  // no SA_RESTART, as for the hang-up
+  for (int sig : {SIGTERM, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
+void IgnoreKeyboardSignals(bool ignore) { g_keyboard_signals_ignored = ignore ? 1 : 0; }
 
 bool HangupSignalled() { return g_hangup != 0; }
 

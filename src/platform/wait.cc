@@ -13,6 +13,8 @@ void Earlier(int64_t& wake, int64_t candidate) {
 }  // namespace
 
 void WaitForInput(Port* port, Console* console, int64_t deadline_ms) {
+  // A hang-up or stop signal is taken by the caller of the wait, in local play too.
+  if (HangupSignalled()) return;
   // The carrier test may itself read a byte that just arrived, so ask for waiting input after it.
   if (port != nullptr && port->IsOpen() &&
       (port->CharsWaiting() || port->CarrierLost() || port->CharsWaiting()))
@@ -23,8 +25,8 @@ void WaitForInput(Port* port, Console* console, int64_t deadline_ms) {
   if (port != nullptr && port->IsOpen()) {
     Earlier(wake, port->NextReadyMs());
     if (port->WaitFd() >= 0) fds.push_back(port->WaitFd());
-    if (HangupWaitFd() >= 0) fds.push_back(HangupWaitFd());  // SIGHUP ends the wait
   }
+  if (HangupWaitFd() >= 0) fds.push_back(HangupWaitFd());  // a signal ends the wait
   if (console != nullptr) {
     Earlier(wake, console->NextReadyMs());
     if (console->WaitFd() >= 0) fds.push_back(console->WaitFd());

@@ -6,5 +6,6 @@ class Port;
 class Console;
 
 // Returns at once when input is waiting; otherwise blocks (poll, never spinning) until input
-// arrives or the monotonic clock reaches `deadline_ms`. Either pointer may be null.
+// arrives, a hang-up or stop signal is noted, or the monotonic clock reaches `deadline_ms`.
+// Either pointer may be null.
 void WaitForInput(Port* port, Console* console, int64_t deadline_ms);

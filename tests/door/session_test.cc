@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "door/door_fixture.h"
+#include "door/dropfile_parse.h"
+#include "platform/file_write.h"
+#include "platform/port.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -248,21 +252,50 @@ TEST_F(SessionTest, PortRefreshFindsALostCarrier) {
   EXPECT_EQ(hook_runs, 1);
 }
 
-TEST_F(SessionTest, HangupSignalEndsTheSessionAtTheNextPoll) {
+// A host's hang-up, and a host stopping the door (systemd's SIGTERM, SIGINT, SIGQUIT), end the
+// session the same way at the next poll: the player saved by the hook, no farewell.
+TEST_F(SessionTest, HangupAndStopSignalsEndTheSessionAtTheNextPoll) {
   InstallHangupSignal();
-  for (bool local : {false, true}) {
-    SCOPED_TRACE(local ? "local play" : "caller");
-    hook_runs = 0;
-    DoorRearmSessionEndHook();
-    console.Clear(7);
-    Door().LocalSession = local;
-    raise(SIGHUP);
-    EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
-    EXPECT_EQ(hook_runs, 1);
-    const bool carrierShown = console.Model().RowText(10).find("Carrier lost ...") != std::string::npos;
-    EXPECT_EQ(carrierShown, !local);
-    ClearHangupSignal();
+  InstallStopSignals();
+  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    for (bool local : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (local ? ", local play" : ", caller"));
+      hook_runs = 0;
+      DoorRearmSessionEndHook();
+      console.Clear(7);
+      port.ClearSent();
+      Door().LocalSession = local;
+      raise(sig);
+      EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
+      EXPECT_EQ(hook_runs, 1);
+      const bool carrierShown =
+          console.Model().RowText(10).find("Carrier lost ...") != std::string::npos;
+      EXPECT_EQ(carrierShown, !local);
+      EXPECT_EQ(port.sent.find("Thank you for using"), std::string::npos);
+      ClearHangupSignal();
+    }
   }
+}
+
+// The signal is only noted: work under way (a maintenance printing and waiting, say) goes on to
+// the next check, and a second signal while the session ends changes nothing.
+TEST_F(SessionTest, AStopSignalIsTakenAtTheNextCheckAndOnlyOnce) {
+  InstallHangupSignal();
+  InstallStopSignals();
+  DoorSetSessionEndHook([this] {
+    ++hook_runs;
+    raise(SIGTERM);  // the host's second signal, while the player is being saved
+    DoorDelay(1);
+  });
+  raise(SIGTERM);
+  EXPECT_FALSE(EndsSession([] {
+    DoorPrint("Running Maintenance", {.row = 5, .col = 1, .centre = true});
+    DoorDelay(1);
+  }));
+  EXPECT_EQ(hook_runs, 0);
+  EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
+  EXPECT_EQ(hook_runs, 1);
+  ClearHangupSignal();
 }
 
 // ---- Carrier loss ----
@@ -406,6 +439,33 @@ TEST_F(SessionTest, ErrorTrapEndsCleanlyWhenTheLogCannotBeWritten) {
   ASSERT_EQ(mkdir("KELVANE.ERR", 0755), 0);  // a directory where the log should be
   EXPECT_EQ(ExitStatus([] { DoorErrorTrap(61, 10); }), 1);
   EXPECT_EQ(hook_runs, 1);
+}
+
+// A full disk at the end of a session: the hook's save fails, the drop file's write-back fails
+// and so does the error log's line. The write-back's failure takes the error trap, whose own
+// failed write ends nothing a second time.
+TEST_F(SessionTest, FailedWritesWhileTheSessionEndsEndItOnceInTheErrorTrap) {
+  DoorSetSessionEndHook([this] {
+    ++hook_runs;
+    AppendToFile("brindlox.ply", "a record");  // the player saved offline
+  });
+  Door().DropKind = dropkind::kDoorSys;
+  Door().DropFileActual = "DOOR.SYS";
+  WriteFile("DOOR.SYS", "COM1:\r\n");
+  int writes = 0;
+  SetFileWriteHook([&writes](const std::string&, int, const char*, size_t, int64_t) -> ssize_t {
+    ++writes;
+    errno = ENOSPC;
+    return -1;
+  });
+  const int status = ExitStatus([] { DoorExit("N"); });
+  SetFileWriteHook(nullptr);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(hook_runs, 1);
+  EXPECT_EQ(writes, 3);  // the save, the write-back, the log line: each tried once
+  EXPECT_EQ(ReadWholeFile("DOOR.SYS").value_or(""), "COM1:\r\n");  // the host's file as it was
+  EXPECT_EQ(ReadWholeFile("KELVANE.ERR").value_or(""), "");
+  EXPECT_NE(console.Model().RowText(20).find("Disk Full"), std::string::npos);
 }
 
 // ---- Every way out runs the session-end hook first, once ----

@@ -2,9 +2,14 @@
 // configuration file naming a DOOR.SYS that the host wrote with LF line ends and port COM0:, and
 // the caller on standard input/output (a pty). A quit, a hang-up and SIGHUP each end with the
 // drop file written back and the player offline; broken drop files end the session, saying why.
+// A host stopping the door (SIGTERM, SIGINT, SIGQUIT) ends it like a hang-up: at the menu, in a
+// pause, after a maintenance that was running, and with the sysop's shell open. A disk that
+// fills up mid-session ends it in the error trap, losing nothing; with room again play goes on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -13,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "data/player_file.h"
 #include "e2e_util.h"
+#include "platform/lock.h"
+#include "platform/small_file_system.h"
 
 namespace {
 
@@ -32,6 +40,24 @@ size_t Count(const std::string& hay, const std::string& needle) {
   size_t n = 0;
   for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
   return n;
+}
+
+// Today's or yesterday's date as the game writes it (mm-dd-yyyy).
+std::string DateText(int daysBack = 0) {
+  const std::time_t t = std::time(nullptr) - daysBack * 86400;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &tm);
+  return buf;
+}
+
+// A process that has ended (a zombie nobody reaped counts as ended).
+bool Gone(pid_t pid) {
+  if (kill(pid, 0) != 0) return true;
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
 }
 
 int MinuteOfDayNow() {
@@ -99,12 +125,12 @@ class BbsSession : public ::testing::Test {
   }
 
   // A new caller signs up and reaches the main menu.
-  void PlayToTheMenu(CallerPty& caller) {
+  void PlayToTheMenu(CallerPty& caller, const std::string& alias = "Joey") {
     caller.AnswerDetection();
     ASSERT_TRUE(caller.WaitFor("Continue")) << caller.output;
     caller.Send("\r");
     ASSERT_TRUE(caller.WaitFor("alias name")) << caller.output;
-    caller.Send("Joey\r");
+    caller.Send(alias + "\r");
     ASSERT_TRUE(caller.WaitFor("Continue")) << caller.output;
     caller.Send("\r");
     ASSERT_TRUE(caller.WaitFor("Happy with your stats")) << caller.output;
@@ -248,6 +274,230 @@ TEST_F(BbsSession, AChannelSettingTheDoorDoesNotUnderstandIsNamedToTheSysop) {
         << ReadFile(dir_ / "err.txt");
     EXPECT_FALSE(fs::exists(game_ / "brindlox.ply"));
   }
+}
+
+// systemd stops a BBS with SIGTERM to every door; SIGINT and SIGQUIT come the same way. Each ends
+// the session like a hang-up, at the menu and in a pause, instead of killing the door.
+TEST_F(BbsSession, AHostStoppingTheDoorEndsTheSessionLikeAHangUp) {
+  struct Case {
+    int sig;
+    const char* keys;   // typed at the menu before the signal
+    const char* shown;  // what the caller sees before the signal
+  };
+  const Case cases[] = {
+      {SIGTERM, "", ""},
+      {SIGINT, "", ""},
+      {SIGQUIT, "", ""},
+      {SIGTERM, "L", "to Exit"},  // the item list's pause
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + " " + c.keys);
+    fs::remove(game_ / "brindlox.ply");
+    fs::remove(game_ / "today.dat");
+    WriteFile(drop_, Joined(kDoorSys, "\n"));
+    const int start = MinuteOfDayNow();
+    CallerPty caller(game_, "door.cfg");
+    PlayToTheMenu(caller);
+    caller.Send(c.keys);
+    ASSERT_TRUE(caller.WaitFor(c.shown)) << caller.output;
+    ASSERT_EQ(NodeOfFirstPlayer(), "1  ");
+    caller.Signal(c.sig);
+    EXPECT_EQ(caller.Wait(), 0) << caller.output;  // an exit of its own, not death by the signal
+    EXPECT_EQ(NodeOfFirstPlayer(), "999");
+    ExpectWrittenBack(start);
+    EXPECT_TRUE(caller.LineIsCooked());
+    EXPECT_EQ(caller.output.find("Thank you for using"), std::string::npos);
+    EXPECT_TRUE(ErrorLogPath().empty());
+  }
+}
+
+// systemctl stop: every node's door gets SIGTERM at the same moment. Nobody stays online and
+// every node's drop file is written back.
+TEST_F(BbsSession, StoppingEveryNodeAtOnceLeavesNobodyOnline) {
+  WriteFile(drop_, Joined(kDoorSys, "\n"));
+  std::vector<std::string> second = kDoorSys;
+  second[3] = "2";  // node
+  second[9] = "Ann Other";
+  fs::create_directory(dir_ / "node2");
+  const fs::path drop2 = dir_ / "node2" / "DOOR.SYS";
+  WriteFile(drop2, Joined(second, "\n"));
+  WriteFile(game_ / "door2.cfg", drop2.string() + "\nThe Scrap Heap BBS\nSam\nSysop\n");
+  const int start = MinuteOfDayNow();
+  CallerPty joe(game_, "door.cfg");
+  PlayToTheMenu(joe);
+  CallerPty ann(game_, "door2.cfg");
+  PlayToTheMenu(ann, "Annie");
+  const std::string ply = ReadFile(game_ / "brindlox.ply");
+  ASSERT_EQ(ply.size(), 2u * 1711);
+  ASSERT_EQ(ply.substr(1536, 3) + ply.substr(1711 + 1536, 3), "1  2  ");
+  joe.Signal(SIGTERM);
+  ann.Signal(SIGTERM);
+  EXPECT_EQ(joe.Wait(), 0);
+  EXPECT_EQ(ann.Wait(), 0);
+  const std::string after = ReadFile(game_ / "brindlox.ply");
+  EXPECT_EQ(after.substr(1536, 3) + after.substr(1711 + 1536, 3), "999999");
+  ExpectWrittenBack(start);
+  EXPECT_NE(ReadFile(drop2).find("\r\nANN OTHER\r\n"), std::string::npos) << ReadFile(drop2);
+}
+
+// The maintenance of a large player file is held up (another node holds the message files'
+// lock) while the host stops the door, twice: it still runs to its end, paying the interest
+// once, and the session ends at the title's pause after it.
+TEST_F(BbsSession, AStopSignalDuringTheMaintenanceLetsItFinishAndPayInterestOnce) {
+  constexpr int kPlayers = 2000;
+  std::string ply;
+  for (int n = 1; n <= kPlayers; ++n) {
+    PlayerRecord p = NewPlayer("PLAYER " + std::to_string(n), "P" + std::to_string(n), "999", 5);
+    p.LastPlayed = DateText(1);
+    SetTally(p, 5, 100);  // scrounges banked, none left over from yesterday
+    p.ScroungesToday = Currency();
+    ply += EncodePlayer(p);
+  }
+  WriteFile(game_ / "brindlox.ply", ply);
+  WriteFile(drop_, Joined(kDoorSys, "\n"));
+  const int lockFd = open((game_ / "brindlox.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(lockFd, 0);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<int>(LockId::kMessages);
+  fl.l_len = 1;
+  ASSERT_EQ(fcntl(lockFd, F_OFD_SETLK, &fl), 0);
+
+  const int start = MinuteOfDayNow();
+  CallerPty caller(game_, "door.cfg");
+  caller.AnswerDetection();
+  ASSERT_TRUE(caller.WaitFor("Running Maintenance")) << caller.output;
+  usleep(300 * 1000);  // into the banking pass, where the first interest note waits for the lock
+  caller.Signal(SIGTERM);
+  caller.Signal(SIGTERM);  // a host that insists
+  usleep(300 * 1000);
+  EXPECT_EQ(caller.Wait(1), -1) << "the door ended in the middle of the maintenance";
+  fl.l_type = F_UNLCK;
+  ASSERT_EQ(fcntl(lockFd, F_OFD_SETLK, &fl), 0);
+  close(lockFd);
+  EXPECT_EQ(caller.Wait(60), 0) << caller.output;
+
+  const std::string after = ReadFile(game_ / "brindlox.ply");
+  ASSERT_EQ(after.size(), ply.size());
+  const double banked = TallyValue(DecodePlayer(after.substr(0, kPlayerRecordSize)), 5);
+  EXPECT_GT(banked, 100);
+  // Numbers in a note have the text form's blanks around them.
+  const std::string note = "INTEREST EARNED:  " + std::to_string(static_cast<int>(banked) - 100) +
+                           "  scrounges on " + DateText();
+  for (int n = 1; n <= kPlayers; ++n) {
+    SCOPED_TRACE(n);
+    const PlayerRecord p = DecodePlayer(after.substr((n - 1) * kPlayerRecordSize, kPlayerRecordSize));
+    ASSERT_EQ(TallyValue(p, 5), banked);
+    const std::string messages = ReadFile(game_ / (std::to_string(n) + ".msg"));
+    ASSERT_EQ(Count(messages, "INTEREST EARNED"), 1u) << messages;
+    ASSERT_NE(messages.find(note), std::string::npos) << messages;
+  }
+  // The day is marked as maintained, so the next start does not pay again.
+  EXPECT_NE(ReadFile(game_ / "brindlox.dat").find(DateText()), std::string::npos);
+  ExpectWrittenBack(start);
+  EXPECT_TRUE(caller.LineIsCooked());
+  EXPECT_TRUE(ErrorLogPath().empty());
+}
+
+// Local play with the sysop's shell open (F5) and a program running in it: the host's SIGTERM
+// ends the shell and its program first, then the session, with the player saved offline.
+TEST_F(BbsSession, AStopSignalWithTheSysopShellOpenEndsTheShellFirst) {
+  const fs::path shell = dir_ / "shell.sh";
+  WriteFile(shell, "#!/bin/sh\necho $$ > " + (dir_ / "shell.pid").string() +
+                       "\necho SHELL-READY\nexec /bin/sh -i\n");
+  fs::permissions(shell, fs::perms::owner_all, fs::perm_options::add);
+  setenv("COMSPEC", shell.c_str(), 1);
+  e2e::PtyRun sysop(game_, {"LOCAL"});
+  unsetenv("COMSPEC");
+  ASSERT_TRUE(sysop.WaitFor("Logon Name (Real Name): ")) << sysop.output;
+  sysop.Send("Pat Tester\r");
+  ASSERT_TRUE(sysop.WaitFor("Node Number: "));
+  sysop.Send("3\r");
+  ASSERT_TRUE(sysop.WaitFor("Continue")) << sysop.output;
+  sysop.Send("\r");
+  // The local screen is drawn word by word: single words are looked for.
+  ASSERT_TRUE(sysop.WaitFor("alias")) << sysop.output;
+  sysop.Send("Patty\r");
+  ASSERT_TRUE(sysop.WaitFor("Continue")) << sysop.output;
+  sysop.Send("\r");
+  ASSERT_TRUE(sysop.WaitFor("Happy")) << sysop.output;
+  sysop.Send("Y");
+  // The new record is written just before the menu is drawn; F5 waits for its key read.
+  for (int i = 0; i < 100 && NodeOfFirstPlayer() != "3  "; ++i) usleep(100 * 1000);
+  ASSERT_EQ(NodeOfFirstPlayer(), "3  ");
+
+  sysop.Send("\x1b[15~");  // F5
+  ASSERT_TRUE(sysop.WaitFor("SHELL-READY")) << sysop.output;
+  const fs::path jobPid = dir_ / "job.pid";
+  sysop.Send("sh -c 'echo $$ > " + jobPid.string() + "; exec sleep 600'\r");
+  for (int i = 0; i < 100 && ReadFile(jobPid).empty(); ++i) usleep(100 * 1000);
+  const pid_t shellPid = std::atoi(ReadFile(dir_ / "shell.pid").c_str());
+  const pid_t job = std::atoi(ReadFile(jobPid).c_str());
+  ASSERT_GT(shellPid, 0);
+  ASSERT_GT(job, 0);
+
+  sysop.Signal(SIGTERM);
+  EXPECT_EQ(sysop.Wait(), 0) << sysop.output;
+  EXPECT_TRUE(Gone(shellPid));
+  EXPECT_TRUE(Gone(job));
+  EXPECT_EQ(NodeOfFirstPlayer(), "999");
+  EXPECT_TRUE(sysop.LineIsCooked());
+  EXPECT_TRUE(ErrorLogPath().empty());
+}
+
+// The disk fills up while the caller is at the menu: the quit's rewrite of the score file fails,
+// the session ends in the error trap with the player offline and every file whole (the score
+// file as it was, no temporary left). Once there is room again the same caller plays and quits.
+TEST_F(BbsSession, AFullDiskEndsTheSessionLosingNothingAndTheGamePlaysOnceThereIsRoom) {
+  const SmallFileSystemRun run = InSmallFileSystem(8 << 20, [] () -> std::string {
+    const fs::path here = fs::current_path();
+    const fs::path game = here / "game", drop = here / "DOOR.SYS";
+    if (!e2e::MakeDemoGame(game)) return "make_demo.sh failed";
+    WriteFile(game / "door.cfg", drop.string() + "\nThe Scrap Heap BBS\nSam\nSysop\n");
+    const std::string dropText = Joined(kDoorSys, "\n");
+    WriteFile(drop, dropText);
+    const auto node = [&] { return ReadFile(game / "brindlox.ply").substr(1536, 3); };
+    {
+      CallerPty caller(game, "door.cfg");
+      caller.AnswerDetection();
+      for (const auto& [wait, keys] : std::vector<std::pair<std::string, std::string>>{
+               {"Continue", "\r"}, {"alias name", "Joey\r"}, {"Continue", "\r"},
+               {"Happy with your stats", "Y"}, {"\x1b[20;55f", ""}}) {
+        if (!caller.WaitFor(wait)) return "first session: no \"" + wait + "\"";
+        caller.Send(keys);
+      }
+      const std::string score = ReadFile(game / "brindlox.dat");
+      const std::string log = ReadFile(game / "brindlox.log");
+      FillDisk();
+      caller.Send("Q");
+      if (int status = caller.Wait(); status != 1) return "full disk: status " + std::to_string(status);
+      if (ReadFile(game / "brindlox.ply").size() != 1711 || node() != "999")
+        return "full disk: the player is not saved offline";
+      if (ReadFile(game / "brindlox.dat") != score) return "full disk: the score file changed";
+      if (ReadFile(game / "brindlox.log") != log) return "full disk: the game log changed";
+      if (ReadFile(drop) != dropText) return "full disk: the drop file was written back";
+      const std::string errors = ReadFile(game / "kelvane.err");
+      if (!errors.empty() && errors.back() != '\n') return "full disk: half a line in the error log";
+      for (const fs::directory_entry& e : fs::directory_iterator(game))
+        if (e.path().filename().string()[0] == '.') return "a temporary was left: " + e.path().string();
+    }
+    MakeRoom();
+    CallerPty caller(game, "door.cfg");
+    caller.AnswerDetection();
+    for (const auto& [wait, keys] : std::vector<std::pair<std::string, std::string>>{
+             {"Continue", "\r"}, {"\x1b[20;55f", "Q"}, {"TOP TEN", "N"}}) {
+      if (!caller.WaitFor(wait)) return "with room: no \"" + wait + "\"\n" + caller.output;
+      caller.Send(keys);
+    }
+    if (int status = caller.Wait(); status != 0) return "with room: status " + std::to_string(status);
+    if (ReadFile(game / "brindlox.ply").substr(50, 4) != "JOEY" || node() != "999")
+      return "with room: the player's record is not the one played before";
+    if (ReadFile(drop) == dropText) return "with room: the drop file was not written back";
+    return "";
+  });
+  if (!run.refused.empty()) GTEST_SKIP() << "no small tmpfs on this machine: " << run.refused;
+  EXPECT_EQ(run.failure, "");
 }
 
 }  // namespace

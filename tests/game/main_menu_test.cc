@@ -9,6 +9,7 @@
 #include "game/game_fixture.h"
 #include "game/main_module.h"
 #include "game/session_state.h"
+#include "platform/file_write.h"
 #include "platform/files.h"
 
 namespace {
@@ -128,6 +129,20 @@ TEST_F(MainMenuTest, ViewTopTenWritesAndShowsTheLocalBulletin) {
   EXPECT_NE(ReadWholeFile("local.bul").value_or("").find("BOBBY"), std::string::npos);
 }
 
+TEST_F(MainMenuTest, AttackKeyWithNoAttacksLeftSaysSoForASecondAndReadsTheNextKey) {
+  PlayerRecord bob = Bob();
+  bob.AttacksLeft = 0;
+  Play(bob, "Ah");
+  const std::string text = "You have used all your attacks for today!!";
+  // Centred (19 blanks' gap before 42 characters) in bright white on black.
+  const size_t said = port.sent.find("\x1b[22;19f\x1b[1;37;40m" + text);
+  ASSERT_NE(said, std::string::npos) << port.sent;
+  const size_t cleared = port.sent.find("\x1b[22;1f\x1b[1;37;40m\x1b[0m\x1b[1;37;40m\x1b[0K", said);
+  EXPECT_NE(cleared, std::string::npos);
+  // The next key is the menu's again: H shows the help.
+  EXPECT_NE(port.sent.find("HELP LINE TWO", cleared), std::string::npos);
+}
+
 TEST_F(MainMenuTest, ColourSwitchTwiceRestoresColour) {
   Play(Bob(), "CC");
   EXPECT_EQ(Door().ColourMode, -1);
@@ -160,6 +175,33 @@ TEST_F(MainMenuTest, TopTenWithAnUnwritableBulletinEndsInTheErrorTrapWithThePlay
   const std::string log = ReadWholeFile("KELVANE.ERR").value_or("");
   EXPECT_EQ(log.rfind("Kelvane: ERROR #  76  in Line", 0), 0u) << log;
   EXPECT_FALSE(Saw("Top Ten Players!"));
+}
+
+// The disk fails the player record's write before the scrounging screen: a run-time error of the
+// main module, logged, with the player then saved offline and the record otherwise as it was.
+TEST_F(MainMenuTest, AFailedRecordWriteEndsInTheErrorTrapLoggedWithThePlayerOffline) {
+  PlayerRecord bob = Bob();
+  bob.Cash = Currency::Whole(1500);
+  bool failed = false;
+  SetFileWriteHook([&failed](const std::string& path, int fd, const char* data, size_t size,
+                             int64_t offset) -> ssize_t {
+    if (!failed && path.find("brindlox.ply") != std::string::npos && Door().DoorKey == "G") {
+      failed = true;
+      errno = EIO;
+      return -1;
+    }
+    return RealFileWrite(fd, data, size, offset);
+  });
+  Play(bob, "G");
+  SetFileWriteHook(nullptr);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(Door().DoorKey, "G");
+  const std::string log = ReadWholeFile("KELVANE.ERR").value_or("");
+  EXPECT_EQ(log.rfind("Kelvane: ERROR #  57  in Line", 0), 0u) << log;
+  EXPECT_EQ(log.find("\n"), log.size() - 1);  // one line
+  PlayerRecord after = ReadBack(1);
+  EXPECT_EQ(Trim(after.Node), "999");
+  EXPECT_EQ(after.Cash, Currency::Whole(1500));
 }
 
 TEST_F(MainMenuTest, RecordOfGarbageNumbersIsShownAsItIs) {

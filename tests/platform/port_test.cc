@@ -592,4 +592,19 @@ TEST(WaitOnRealChannel, HangupSignalEndsTheWait) {
   close(fds[1]);
 }
 
+// Local play has no caller's channel to wait on: a host stopping the door still ends the wait.
+TEST(WaitOnRealChannel, StopSignalEndsAWaitWithoutACaller) {
+  InstallStopSignals();
+  ClearHangupSignal();
+  std::thread host([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), SIGTERM);
+  });
+  // The deadline is beyond the test's time limit: only the signal can end this wait.
+  WaitForInput(nullptr, nullptr, GetClock().MonotonicMs() + 600000);
+  host.join();
+  EXPECT_TRUE(HangupSignalled());
+  ClearHangupSignal();
+}
+
 }  // namespace
