@@ -199,11 +199,7 @@ void PlayerFile::ReadBytes(int64_t n, std::string& out) const {
 
 void PlayerFile::Write(int64_t n, const PlayerRecord& r) { file_.Write(n, EncodePlayer(r)); }
 
-int64_t PlayerFile::Append(const PlayerRecord& r) {
-  int64_t n = Count() + 1;
-  Write(n, r);
-  return n;
-}
+int64_t PlayerFile::Append(const PlayerRecord& r) { return file_.Append(EncodePlayer(r)); }
 
 int64_t PlayerFile::FindByRealName(std::string_view name) const {
   std::string key = Upper(Trim(name));

@@ -268,9 +268,13 @@ void CreatePlayer() {
   do {
     RollStats();
   } while (!HappyWithStats());
-  if (!g.ReuseRecord) g.RecordNumber = g.Players.Count() + 1;
+  // A new record's number is taken as it is written: two nodes creating players at the same
+  // moment get one record each.
+  if (g.ReuseRecord)
+    g.Players.Write(g.RecordNumber, g.Player);
+  else
+    g.RecordNumber = g.Players.Append(g.Player);
   g.ReuseRecord = false;
-  g.Players.Write(g.RecordNumber, g.Player);
   g.HookSaves = SaveFrom::kBuffer;
   g.MessageFileName = std::to_string(g.RecordNumber) + ".MSG";
   WriteWholeFile(g.MessageFileName, "Message file killed on " + TodayText() + "\r\n");

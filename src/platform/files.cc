@@ -313,14 +313,28 @@ void RecordFile::Read(int64_t n, std::string& out) const {
 void RecordFile::Write(int64_t n, std::string_view data) {
   if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
   if (n < 1 || n > Count() + 1) throw RuntimeError(63, 0, "bad record number");
-  std::string rec(data.substr(0, static_cast<size_t>(size_)));
-  rec.resize(static_cast<size_t>(size_), '\0');
-  const int64_t at = (n - 1) * size_;
   const bool adding = n > Count();
   // A new record is written under a lock on the file's end, so cutting a failed one back never
   // takes away a record another node added meanwhile.
   std::optional<RecordLock> end;
-  if (adding) end.emplace(fd_, at, 0);
+  if (adding) end.emplace(fd_, (n - 1) * size_, 0);
+  WriteRecordAt(n, data, adding);
+}
+
+int64_t RecordFile::Append(std::string_view data) {
+  if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
+  // Every node that adds locks from the end it saw to the end of all offsets, so the ranges
+  // overlap and the count read under the lock is final.
+  RecordLock end(fd_, Count() * size_, 0);
+  const int64_t n = Count() + 1;
+  WriteRecordAt(n, data, true);
+  return n;
+}
+
+void RecordFile::WriteRecordAt(int64_t n, std::string_view data, bool adding) {
+  std::string rec(data.substr(0, static_cast<size_t>(size_)));
+  rec.resize(static_cast<size_t>(size_), '\0');
+  const int64_t at = (n - 1) * size_;
   const int64_t old = adding ? LengthOf(fd_) : -1;
   if (!FileWriteAll(path_, fd_, rec, at)) {
     if (adding) CutBack(fd_, old);

@@ -48,10 +48,14 @@ class RecordFile {
   void Read(int64_t n, std::string& out) const;
   // Writes record n whole; n may be Count() + 1 to append. Throws RuntimeError on failure.
   void Write(int64_t n, std::string_view data);
+  // Writes `data` as a new record after the last one and returns its number. The number is
+  // taken under the lock on the file's end, so two nodes adding at once get two records.
+  int64_t Append(std::string_view data);
   int fd() const { return fd_; }
   int record_size() const { return size_; }
   const std::string& path() const { return path_; }
  private:
+  void WriteRecordAt(int64_t n, std::string_view data, bool adding);
   int fd_ = -1;
   int size_ = 0;
   std::string path_;

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/error_of.h"
 #include "platform/clock.h"
@@ -258,6 +263,40 @@ TEST(PlayerFile, EmptyFileThenFirstCallerIsRecordOne) {
   f.Write(1, r);
   EXPECT_EQ(f.Read(1).Cash, Currency::Whole(5));
   EXPECT_EQ(f.Count(), 1);
+}
+
+// Nodes creating players at the same moment: each new record gets a number of its own, so no
+// node overwrites another's new player.
+TEST(PlayerFile, NodesAddingPlayersAtOnceGetARecordEach) {
+  ScratchDir dir;
+  constexpr int kNodes = 4, kEach = 150;
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      PlayerFile f;
+      f.Open();
+      for (int i = 0; i < kEach; ++i) {
+        PlayerRecord r = Sample();
+        r.Alias = "N" + std::to_string(node) + "P" + std::to_string(i);
+        f.Append(r);
+      }
+      _exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  for (pid_t pid : nodes) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  PlayerFile f;
+  f.Open();
+  ASSERT_EQ(f.Count(), kNodes * kEach);
+  std::set<std::string> aliases;
+  for (int64_t n = 1; n <= f.Count(); ++n) aliases.insert(TrimRight(f.Read(n).Alias));
+  EXPECT_EQ(aliases.size(), static_cast<size_t>(kNodes * kEach));
 }
 
 TEST(PlayerFile, StrayTailIsIgnoredAndReplacedByTheNextRecord) {
