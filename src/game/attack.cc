@@ -5,6 +5,7 @@
 #include "data/state_files.h"
 #include "door/door.h"
 #include "game/attack_visit.h"
+#include "game/key_read.h"
 #include "game/module_error.h"
 #include "game/session_state.h"
 #include "messages/message_file.h"
@@ -61,12 +62,7 @@ void KeyLoop() {
   AttackVisit& v = Visit();
   for (;;) {
     v.Location = kAttackLocation;
-    DoorInput({.timeout = 240,
-               .echoFg = kBlack,
-               .autoEnter = true,
-               .promptFg = kBlack,
-               .row = 22,
-               .col = 1});
+    DoorInput(kStandardKeyRead);
     LeaveIfLost();
     std::string key = Upper(Door().DoorKey);
     if (key == "M") {

@@ -9,6 +9,7 @@
 
 #include "data/player_file.h"
 #include "door/door.h"
+#include "game/key_read.h"
 #include "game/module_error.h"
 #include "game/session_state.h"
 #include "platform/runtime_error.h"
@@ -90,12 +91,7 @@ void Run(EquipState& s) {
   DoorShowFile(Door().ColourMode == -1 ? "vorn.015" : "vorna.015", 0, 1);
   DrawValues(s);
   for (;;) {
-    DoorInput({.timeout = 240,
-               .echoFg = kBlack,
-               .autoEnter = true,
-               .promptFg = kBlack,
-               .row = 22,
-               .col = 1});
+    DoorInput(kStandardKeyRead);
     if (Door().DoorKey == "-1") LeaveOnTimeOut(s);
     const std::string key = Upper(Door().DoorKey);
     if (key == "M") {

@@ -7,6 +7,7 @@
 #include "data/player_file.h"
 #include "data/state_files.h"
 #include "door/door.h"
+#include "game/key_read.h"
 #include "game/module_error.h"
 #include "game/session_state.h"
 #include "platform/runtime_error.h"
@@ -98,12 +99,7 @@ void Run(ExchangeState& s) {
   DrawScreen(s);
   for (;;) {
     for (int row = 20; row <= 22; ++row) DoorClearEol(row, 1, 0);
-    DoorInput({.timeout = 240,
-               .echoFg = kBlack,
-               .autoEnter = true,
-               .promptFg = kBlack,
-               .row = 22,
-               .col = 1});
+    DoorInput(kStandardKeyRead);
     if (Door().DoorKey == "-1") LeaveOnTimeOut(s);
     const std::string key = Upper(Door().DoorKey);
     if (key == "B") {

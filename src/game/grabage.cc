@@ -11,6 +11,7 @@
 #include "door/door.h"
 #include "game/draws.h"
 #include "game/grabage_visit.h"
+#include "game/key_read.h"
 #include "game/module_error.h"
 #include "game/session_state.h"
 #include "game/value.h"
@@ -163,12 +164,7 @@ void Run(ScroungeVisit& v, Single recordNumber) {
   Enter(v, recordNumber);
   DrawScroungeScreen(v);
   for (;;) {
-    DoorInput({.timeout = 240,
-               .echoFg = kBlack,
-               .autoEnter = true,
-               .promptFg = kBlack,
-               .row = 22,
-               .col = 1});
+    DoorInput(kStandardKeyRead);
     if (Door().DoorKey == "-1") LeaveOnTimeOut(v);
     const std::string key = Upper(Door().DoorKey);
     if (key == "M") return Leave(v);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "door/door.h"
+#include "game/key_read.h"
 #include "game/main_module.h"
 #include "platform/runtime_error.h"
 
@@ -70,12 +71,7 @@ void LostCaller() {
 bool CallerLost() { return Door().DoorKey == "-1"; }
 
 std::string ReadMenuKey() {
-  DoorInput({.timeout = 240,
-             .echoFg = kBlack,
-             .autoEnter = true,
-             .promptFg = kBlack,
-             .row = 22,
-             .col = 1});
+  DoorInput(kStandardKeyRead);
   if (CallerLost()) LostCaller();
   return Upper(Door().DoorKey);
 }
