@@ -74,13 +74,15 @@ class InTempDir : public ::testing::Test {
   fs::path dir_, old_;
 };
 
-// One run of a program of the build on a pty of 80 x 25, started in `dir` with the caller on its
-// standard input/output (no BRINDLOX_PORT) and TERM set to `term`.
+// One run of a program of the build (or, given with a '/', any program) on a pty of 80 x 25,
+// started in `dir` with the caller on its standard input/output (no BRINDLOX_PORT) and TERM set
+// to `term`.
 class PtyRun {
  public:
   PtyRun(const fs::path& dir, const std::vector<std::string>& args, const char* term = "xterm",
          const std::string& program = "brindlox") {
-    const std::string binary = kBuild + "/" + program;
+    const std::string binary =
+        program.find('/') == std::string::npos ? kBuild + "/" + program : program;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
