@@ -195,16 +195,16 @@ void PrintNextSteps(const fs::path& bin, const fs::path& dir) {
   std::printf(
       "A new game is ready in %s.\n"
       "\n"
-      "Add it to the BBS as a door that runs on standard input/output:\n"
-      "  start directory: %s\n"
-      "  command line:    %s brindlox.cfg\n"
-      "  drop file:       DOOR.SYS\n"
-      "Line 1 of brindlox.cfg names the drop file (now %s): write there the path\n"
-      "where the BBS puts it. For several nodes copy brindlox.cfg to node1.cfg, node2.cfg, ...\n"
-      "and use the command line %s node<N>.cfg with the host's node-number code.\n"
+      "Add it to the BBS as a door that runs in %s\n"
+      "on standard input/output, with one of these drop-file choices:\n"
+      "  DOOR32.SYS  command line: %s /path/of/node<N>/door32.sys\n"
+      "              (where the BBS writes the node's drop file, with its node-number code)\n"
+      "  DOOR.SYS    command line: %s brindlox.cfg\n"
+      "              (line 1 of brindlox.cfg names the drop file, now %s;\n"
+      "              for several nodes copy it to node1.cfg, node2.cfg, ... and give node<N>.cfg)\n"
       "Host by host: %s\n"
       "Settings and resets: vornutil, run in %s.\n",
-      dir.c_str(), dir.c_str(), game.c_str(), DropFilePath(dir).c_str(), game.c_str(),
+      dir.c_str(), dir.c_str(), game.c_str(), game.c_str(), DropFilePath(dir).c_str(),
       guide.c_str(), dir.c_str());
 }
 

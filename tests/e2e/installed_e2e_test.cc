@@ -82,6 +82,7 @@ TEST_F(Installed, NewgameMakesAGameThatABbsSessionAndTheUtilityRunIn) {
   EXPECT_NE(out_.find((prefix_ / "bin" / "brindlox").string() + " brindlox.cfg"), std::string::npos)
       << out_;
   EXPECT_NE(out_.find("DOOR.SYS"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("DOOR32.SYS"), std::string::npos) << out_;
 
   // The installation's files as supplied, the item database as built, and the score file as the
   // utility's score reset writes it; nothing else (no item list, no leftovers).
