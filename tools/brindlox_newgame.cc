@@ -47,7 +47,7 @@ std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 std::string Why(int err) { return std::strerror(err); }
 
-// The directory this program was started from (the installation's bin/).
+// The directory holding this program's file (the installation's bin/).
 fs::path ProgramDir() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
