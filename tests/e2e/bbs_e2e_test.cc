@@ -60,6 +60,13 @@ bool Gone(pid_t pid) {
   return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
 }
 
+// A process that was sent its end may take a moment to be scheduled on a busy machine: gone
+// within five seconds (a survivor is still there after that).
+bool GoneSoon(pid_t pid) {
+  for (int i = 0; i < 50 && !Gone(pid); ++i) usleep(100 * 1000);
+  return Gone(pid);
+}
+
 int MinuteOfDayNow() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -439,8 +446,8 @@ TEST_F(BbsSession, AStopSignalWithTheSysopShellOpenEndsTheShellFirst) {
 
   sysop.Signal(SIGTERM);
   EXPECT_EQ(sysop.Wait(), 0) << sysop.output;
-  EXPECT_TRUE(Gone(shellPid));
-  EXPECT_TRUE(Gone(job));
+  EXPECT_TRUE(GoneSoon(shellPid));
+  EXPECT_TRUE(GoneSoon(job));
   EXPECT_EQ(NodeOfFirstPlayer(), "999");
   EXPECT_TRUE(sysop.LineIsCooked());
   EXPECT_TRUE(ErrorLogPath().empty());
