@@ -1,6 +1,6 @@
 # What `cmake --install` lays out under the prefix: the four programs in bin/, the files a new game
 # directory is made from (with the built item database) in share/brindlox/, the README, docs/,
-# copyright and changelog in share/doc/brindlox/. Nothing refers to the build tree or to the prefix
+# copyright and changelog in share/doc/brindlox/, the manual pages in share/man/. Nothing refers to the build tree or to the prefix
 # the build was configured with: brindlox-newgame finds share/brindlox from its own place.
 include(GNUInstallDirs)
 set(BRINDLOX_DATADIR ${CMAKE_INSTALL_DATADIR}/brindlox)
@@ -27,8 +27,21 @@ add_custom_command(OUTPUT ${built}/changelog.gz
   COMMAND sh -c "gzip -9n -c '${CMAKE_CURRENT_LIST_DIR}/changelog' >'${built}/changelog.gz'"
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
   VERBATIM)
+# The manual pages, compressed as Debian wants them: the game in section 6, the tools in 1.
+set(man_pages brindlox.6 vornutil.1 vornadd.1 brindlox-newgame.1)
+set(man_built)
+foreach(page ${man_pages})
+  add_custom_command(OUTPUT ${built}/man/${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${built}/man
+    COMMAND sh -c "gzip -9n -c '${CMAKE_CURRENT_LIST_DIR}/man/${page}' >'${built}/man/${page}.gz'"
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/man/${page}
+    VERBATIM)
+  list(APPEND man_built ${built}/man/${page}.gz)
+  string(REGEX REPLACE ".*\\." "" section ${page})
+  install(FILES ${built}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
 # Everything the installation holds; `make package` builds this and nothing else.
-add_custom_target(installation ALL DEPENDS ${built}/vorn.dat ${built}/changelog.gz)
+add_custom_target(installation ALL DEPENDS ${built}/vorn.dat ${built}/changelog.gz ${man_built})
 add_dependencies(installation brindlox vornutil vornadd brindlox_newgame)
 
 install(TARGETS brindlox vornutil vornadd brindlox_newgame RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
