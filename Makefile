@@ -14,7 +14,7 @@ PLAY_TARGETS = brindlox vornutil vornadd mkitems score_reset
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBRINDLOX_WERROR=$(WERROR) >/dev/null
 
-.PHONY: all build test asan-test play package clean
+.PHONY: all build test asan-test play package soak clean
 
 all: build
 
@@ -41,6 +41,11 @@ package:
 	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target installation
 	cd $(BUILD) && cpack
+
+# Eight nodes for ten minutes on one game directory (tools/soak/soak.py --help for the switches,
+# e.g. SOAK_ARGS="--noise" for the line-noise callers).
+soak: build
+	python3 tools/soak/soak.py --build $(BUILD) $(SOAK_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN)
