@@ -4,7 +4,6 @@ and a scripted walk through the game answering every prompt, with random keys mi
 import errno
 import fcntl
 import os
-import random
 import select
 import signal
 import socket
@@ -173,9 +172,13 @@ class Session:
                     os.chdir(s.game)
                     err = os.open(errlog, os.O_WRONLY | os.O_CREAT | os.O_APPEND)
                     os.dup2(err, 2)
+                    # The other sessions' masters must not stay open in this door: the caller's
+                    # hang-up of a line is only seen once every copy of its master is closed.
+                    os.closerange(3, 1024)
                     os.execve(argv[0], argv, env)
                 finally:
                     os._exit(127)
+            os.set_inheritable(fd, False)
             fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             self.fd = fd
         self.pid = pid
@@ -703,6 +706,7 @@ class Session:
                  "node": self.node, "pid": self.pid, "kind": kind, "where": where,
                  "name": self.player["name"], "planned": planned}
         self.rec["fault"] = entry
+        self.fault_at = time.monotonic()
         s.log_fault(entry)
         if self.pending is not None:
             self.drop_action(kind)
@@ -738,6 +742,12 @@ class Session:
                 time.sleep(0.05)
         if status is None:
             self.rec["problems"].append("did not end within 15 s of %s" % (fault or "the end of its line"))
+            if os.environ.get("SOAK_STACKS"):
+                import subprocess
+                out = subprocess.run(["gdb", "-p", str(self.pid), "-batch", "-ex", "bt"],
+                                     capture_output=True, text=True, timeout=60).stdout
+                with open(os.path.join(s.work, "stack%d.txt" % self.pid), "w") as f:
+                    f.write(out)
             os.kill(self.pid, signal.SIGKILL)
             _, status = os.waitpid(self.pid, 0)
             self.rec["fault"] = self.rec["fault"] or {"kind": "kill", "planned": False}
@@ -768,7 +778,7 @@ class Session:
             self.rec["exit"] = ("exit", code)
             if code == 86:
                 self.rec["problems"].append("the sanitizer reported an error (exit 86)")
-            if fault is None and not self.rec["farewell"] and code == 0:
-                pass
         self.rec["end"] = time.monotonic() - s.t0
+        if fault in ("hangup", "sighup", "sigterm") and getattr(self, "fault_at", None):
+            self.rec["ended_after"] = time.monotonic() - self.fault_at
         return self.rec

@@ -81,8 +81,6 @@ def check(action, pend, own0, tgt0, own1, tgt1, text, rules, price):
     want_tgt = copy.deepcopy(tgt0)
     items_moved = None
     result = outcome(action, text)
-    if action == "S" and result == "won":
-        pass
     if action in "ST" and "slot" in pend and result not in ("caught", "nothing", "no room", "no space"):
         result = "won"
     if action == "S" and result == "won":

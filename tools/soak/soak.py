@@ -9,7 +9,6 @@ import argparse
 import collections
 import os
 import random
-import re
 import shutil
 import subprocess
 import sys
@@ -195,7 +194,8 @@ class Soak:
             fault = None
             if rng.random() < self.args.fault_share:
                 at = rng.uniform(0.2, 3.0) if rng.random() < 0.2 else rng.uniform(0.2, 25.0)
-                fault = (at, rng.choices(list(FAULTS), list(FAULTS.values()))[0])
+                kinds = [k for k in FAULTS if k in self.args.faults.split(",")]
+                fault = (at, rng.choices(kinds, [FAULTS[k] for k in kinds])[0])
             channel = self.args.channel
             if channel == "mixed":
                 channel = "telnet" if node % 2 == 0 else "stdio"
@@ -264,14 +264,19 @@ class Soak:
         print("sessions: " + ", ".join("%s %d" % kv for kv in c.items()))
         fk = collections.Counter(f["kind"] for f in self.faults if f.get("planned", True))
         print("faults injected: %d (%s)" % (sum(fk.values()), ", ".join("%s %d" % kv for kv in sorted(fk.items()))))
+        after = [s["ended_after"] for s in ss if "ended_after" in s]
+        if after:
+            print("doors ended %.2f s after a hang-up or signal at most (%.2f s on average)"
+                  % (max(after), sum(after) / len(after)))
         for kind in ("screen", "action", "move", "noise"):
             if self.counts[kind]:
                 items = sorted(self.counts[kind].items())
                 print("%ss: %s" % (kind, ", ".join("%s %d" % kv for kv in items)))
-        if a.fault_log:
-            with open(a.fault_log, "w") as f:
-                for e in self.faults:
-                    f.write("%(t).3f %(wall)s node %(node)d pid %(pid)s %(kind)s %(name)s at %(where)s\n" % e)
+        log = a.fault_log or os.path.join(self.work, "faults.log")
+        with open(log, "w") as f:
+            for e in self.faults:
+                f.write("%(t).3f %(wall)s node %(node)d pid %(pid)s %(kind)s %(name)s at %(where)s\n" % e)
+        print("fault log: %s" % log)
         if self.problems:
             print("\nPROBLEMS (%d):" % len(self.problems))
             for p in self.problems[:200]:
@@ -292,6 +297,7 @@ def main():
     ap.add_argument("--callers", type=int, default=10, help="players per node that play")
     ap.add_argument("--targets", type=int, default=28, help="offline players per node to act on")
     ap.add_argument("--fault-share", type=float, default=0.35)
+    ap.add_argument("--faults", default=",".join(FAULTS), help="kinds of fault to inject: " + ",".join(FAULTS))
     ap.add_argument("--new-share", type=float, default=0.05, help="share of sessions by new callers")
     ap.add_argument("--restart-share", type=float, default=0.02)
     ap.add_argument("--random-keys", type=float, default=0.05, help="share of steps with random keys")
