@@ -44,6 +44,12 @@ class NoiseSession(Session):
     def run(self):
         s = self.soak
         self.spawn()
+        if not s.args.noise_at_once:
+            # The noise starts once the door has taken the line (its first output): keys typed
+            # on a still-cooked pty before then are turned into signals by the terminal itself.
+            while self.screen.raw_bytes == 0 and time.monotonic() < self.t0 + 30:
+                if not self.pump(0.02, 0.5):
+                    return self.finish(None)
         length = self.rng.uniform(3, 60)
         end = min(self.t0 + length, s.deadline)
         while time.monotonic() < end:

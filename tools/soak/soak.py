@@ -303,6 +303,8 @@ def main():
     ap.add_argument("--random-keys", type=float, default=0.05, help="share of steps with random keys")
     ap.add_argument("--channel", choices=["stdio", "telnet", "mixed"], default="mixed")
     ap.add_argument("--noise", action="store_true", help="callers send line noise")
+    ap.add_argument("--noise-at-once", action="store_true",
+                    help="line noise from the moment the door starts, before it has taken the line")
     ap.add_argument("--quiet", type=float, default=0.12, help="seconds of silence that end a screen")
     ap.add_argument("--stall", type=float, default=1.5)
     ap.add_argument("--hang-seconds", type=float, default=45)
