@@ -324,6 +324,13 @@ void DoorInit() {
   ApplySwitches(d);
 
   d.LocalSession = HasWord(Upper(d.CommandLine), "LOCAL");
+  // A hang-up ends the session through the door's own exit, so the player is saved; in local
+  // play that is the sysop's terminal going away. A host that stops the door (SIGTERM, SIGINT,
+  // SIGQUIT) gets the same end. Both are in place before anything else is opened or read: until
+  // the door takes the caller's line into raw mode, noise on it raises keyboard signals, which
+  // in BBS play are the caller's line talking and end nothing.
+  InstallHangupSignal();
+  InstallStopSignals(/*callerLineNoise=*/!d.LocalSession);
   // In BBS play the caller's channel is chosen before anything is shown, since a terminal on
   // stdin/stdout that carries the caller must not also become the local screen.
   PortChoice choice;
@@ -372,11 +379,6 @@ void DoorInit() {
     d.CursorRow = std::clamp(d.console->Model().CursorRow(), 1, 23);
     d.CursorCol = std::clamp(d.console->Model().CursorCol(), 1, 80);
   }
-  // A hang-up ends the session through the door's own exit, so the player is saved; in local
-  // play that is the sysop's terminal going away. A host that stops the door (SIGTERM, SIGINT,
-  // SIGQUIT) gets the same end.
-  InstallHangupSignal();
-  InstallStopSignals();
   if (d.LocalSession) return;
   OpenCallerPort(d);
 }

@@ -115,7 +115,7 @@ std::string RunShell(const std::string& path) {
 
   const pid_t pid = fork();
   if (pid == 0) {
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGTSTP}) signal(sig, SIG_DFL);
     sigprocmask(SIG_SETMASK, &old, nullptr);
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     execvp(argv[0], argv);

@@ -63,8 +63,10 @@ std::unique_ptr<Port> WithCallerCharset(Port& inner, CallerCharset charset);
 void InstallHangupSignal();
 // SIGTERM, SIGINT and SIGQUIT sent from outside (a host's shutdown, systemd stopping the BBS)
 // are noted like SIGHUP: every channel reports carrier lost and the door ends the session at its
-// next check, saving the player and writing the drop file back.
-void InstallStopSignals();
+// next check, saving the player and writing the drop file back. With `callerLineNoise` (BBS
+// play) SIGINT and SIGQUIT that a terminal raises for typed bytes, and SIGTSTP, are ignored:
+// they are the caller's line before the door has it in raw mode.
+void InstallStopSignals(bool callerLineNoise = false);
 // While the sysop's shell runs, SIGINT and SIGQUIT typed at the terminal are the shell's.
 void IgnoreKeyboardSignals(bool ignore);
 bool HangupSignalled();

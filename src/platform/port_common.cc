@@ -15,6 +15,8 @@ namespace {
 volatile std::sig_atomic_t g_hangup = 0;
 // Set while the sysop's shell runs: Ctrl-C and Ctrl-\ typed there are for its programs.
 volatile std::sig_atomic_t g_keyboard_signals_ignored = 0;
+// BBS play: keyboard signals come from the caller's line (noise before it is in raw mode).
+volatile std::sig_atomic_t g_keyboard_signals_are_noise = 0;
 // A pipe made readable by the hang-up, so that a wait in poll ends with it.
 int g_hangup_pipe[2] = {-1, -1};
 
@@ -36,7 +38,9 @@ extern "C" void OnStopSignal(int sig, siginfo_t* info, void*) {
   // The kernel sends SIGINT and SIGQUIT for keys typed at a terminal; kill() from outside says
   // so in si_code.
   const bool typed = info != nullptr && info->si_code == SI_KERNEL;
-  if (typed && g_keyboard_signals_ignored && (sig == SIGINT || sig == SIGQUIT)) return;
+  if (typed && (g_keyboard_signals_ignored || g_keyboard_signals_are_noise) &&
+      (sig == SIGINT || sig == SIGQUIT))
+    return;
   OnHangup(sig);
 }
 
@@ -90,7 +94,11 @@ void InstallHangupSignal() {
   sigaction(SIGHUP, &sa, nullptr);
 }
 
-void InstallStopSignals() {
+void InstallStopSignals(bool callerLineNoise) {
+  g_keyboard_signals_are_noise = callerLineNoise ? 1 : 0;
+  // A Ctrl-Z in the caller's noise must not stop the door; the sysop's shell gets the default
+  // back for its jobs.
+  if (callerLineNoise) std::signal(SIGTSTP, SIG_IGN);
   MakeHangupPipe();
   struct sigaction sa {};
   sa.sa_sigaction = OnStopSignal;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -605,6 +606,65 @@ TEST(WaitOnRealChannel, StopSignalEndsAWaitWithoutACaller) {
   host.join();
   EXPECT_TRUE(HangupSignalled());
   ClearHangupSignal();
+}
+
+// Bytes typed on a still-cooked terminal raise SIGINT, SIGQUIT and SIGTSTP from the kernel. In
+// BBS play that terminal is the caller's line before the door has it in raw mode, so they are
+// noise and end nothing; in local play a typed Ctrl-C is the sysop's and ends the session. A stop
+// sent from outside ends it either way. The child owns a fresh pty as its controlling terminal.
+TEST(StopSignals, KeysTypedOnACookedCallerLineAreNoiseButAStopFromOutsideIsNot) {
+  struct Case {
+    const char* name;
+    bool callerLineNoise;
+    const char* typed;
+    bool endsAfterTyping;
+  };
+  const Case cases[] = {
+      {"BBS play: Ctrl-C, Ctrl-\\ and Ctrl-Z in the noise", true, "x\x03y\x1c\x1az", false},
+      {"local play: a typed Ctrl-C", false, "\x03", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int master = -1;
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      InstallHangupSignal();
+      InstallStopSignals(c.callerLineNoise);
+      ClearHangupSignal();
+      char b = 'r';
+      if (write(ready[1], &b, 1) != 1) _exit(10);
+      while (read(go[0], &b, 1) < 0) {  // a noted signal interrupts the read: read again
+      }
+      const bool ended = HangupSignalled();
+      if (ended != c.endsAfterTyping) _exit(ended ? 11 : 12);
+      kill(getpid(), SIGTERM);  // the host stopping the door
+      _exit(HangupSignalled() ? 0 : 13);
+    }
+    char b;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    ASSERT_EQ(write(master, c.typed, std::strlen(c.typed)),
+              static_cast<ssize_t>(std::strlen(c.typed)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the kernel delivers them
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    if (WIFSTOPPED(status)) {  // stopped by the typed Ctrl-Z
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      ADD_FAILURE() << "stopped by signal " << WSTOPSIG(status);
+      status = 0;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    }
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    for (int fd : {master, ready[0], ready[1], go[0], go[1]}) close(fd);
+  }
 }
 
 }  // namespace
