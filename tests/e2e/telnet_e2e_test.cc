@@ -30,23 +30,9 @@ namespace fs = std::filesystem;
 using e2e::kBuild;
 using e2e::ReadFile;
 using e2e::WriteFile;
+using e2e::Quote;
+using e2e::Shell;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 // A DOOR.SYS of 52 lines as a host writes it: a caller with 60 minutes, colour, node 1.
 std::string DoorSys() {
