@@ -1,10 +1,6 @@
 // The player file brindlox.ply: 1711-byte records encoded field by field, little-endian.
 #include "data/player_file.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #include "platform/runtime_error.h"
@@ -176,21 +172,7 @@ PlayerRecord PlayerFile::Read(int64_t n) const {
 }
 
 int64_t PlayerFile::ReadMany(int64_t first, int64_t count, std::string& out) const {
-  if (!IsOpen()) throw RuntimeError(52, 0, "file not open");
-  if (first < 1) throw RuntimeError(63, 0, "bad record number");
-  // Read up to the end of the file as it is now (no separate look at its length).
-  out.resize(static_cast<size_t>(std::max<int64_t>(0, count) * kPlayerRecordSize));
-  const off_t at = static_cast<off_t>((first - 1) * kPlayerRecordSize);
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t got = pread(file_.fd(), out.data() + done, out.size() - done, at + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw RuntimeError(75, 0, "cannot read " + file_.path());
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  out.resize(done - done % kPlayerRecordSize);  // a short tail is no record
-  return static_cast<int64_t>(out.size()) / kPlayerRecordSize;
+  return file_.ReadMany(first, count, out);
 }
 
 void PlayerFile::ReadBytes(int64_t n, std::string& out) const {

@@ -148,7 +148,8 @@ bool NameMatches(std::string_view name, std::string_view pattern) {
 void NamesFromGameConfig(DoorState& d) {
   const std::string path = ResolvePath(kGameDoorConfig, false);
   std::vector<std::string> lines;
-  if (FileLength(path) >= 0 && FileLength(path) <= kMaxDropFile)
+  const int64_t length = FileLength(path);
+  if (length >= 0 && length <= kMaxDropFile)
     lines = SplitLines(ReadWholeFile(path).value_or(""));
   lines.resize(4);
   d.BbsName = Trim(lines[1]);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cctype>
 
@@ -295,25 +296,35 @@ int64_t RecordFile::Count() const {
 void RecordFile::Read(int64_t n, std::string& out) const {
   if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
   if (n < 1) throw RuntimeError(63, 0, "bad record number");
-  if (n > Count()) throw RuntimeError(62, 0, "input past end of " + path_);
-  out.assign(static_cast<size_t>(size_), '\0');
+  if (n > Count() || ReadMany(n, 1, out) != 1)
+    throw RuntimeError(62, 0, "input past end of " + path_);
+}
+
+int64_t RecordFile::ReadMany(int64_t first, int64_t count, std::string& out) const {
+  if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
+  if (first < 1) throw RuntimeError(63, 0, "bad record number");
+  // Reads up to the end of the file as it is now (no separate look at its length).
+  out.resize(static_cast<size_t>(std::max<int64_t>(0, count) * size_));
+  const off_t at = static_cast<off_t>((first - 1) * size_);
   size_t done = 0;
-  off_t at = static_cast<off_t>((n - 1) * size_);
   while (done < out.size()) {
     ssize_t got = pread(fd_, out.data() + done, out.size() - done, at + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw RuntimeError(75, 0, "cannot read " + path_);
     }
-    if (got == 0) throw RuntimeError(62, 0, "input past end of " + path_);
+    if (got == 0) break;
     done += static_cast<size_t>(got);
   }
+  out.resize(done - done % static_cast<size_t>(size_));
+  return static_cast<int64_t>(out.size()) / size_;
 }
 
 void RecordFile::Write(int64_t n, std::string_view data) {
   if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
-  if (n < 1 || n > Count() + 1) throw RuntimeError(63, 0, "bad record number");
-  const bool adding = n > Count();
+  const int64_t count = Count();
+  if (n < 1 || n > count + 1) throw RuntimeError(63, 0, "bad record number");
+  const bool adding = n > count;
   // A new record is written under a lock on the file's end, so cutting a failed one back never
   // takes away a record another node added meanwhile.
   std::optional<RecordLock> end;

@@ -46,6 +46,9 @@ class RecordFile {
   int64_t Count() const;                       // file length / record size
   // Reads record n (1-based) into `out` (record_size bytes). Throws RuntimeError 62 beyond end.
   void Read(int64_t n, std::string& out) const;
+  // Records first .. first + count - 1, as many of them as there are, read with few reads into
+  // `out` one after another (a short tail is no record); the number read.
+  int64_t ReadMany(int64_t first, int64_t count, std::string& out) const;
   // Writes record n whole; n may be Count() + 1 to append. Throws RuntimeError on failure.
   void Write(int64_t n, std::string_view data);
   // Writes `data` as a new record after the last one and returns its number. The number is

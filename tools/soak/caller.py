@@ -570,25 +570,22 @@ class Session:
             return self.rng.choice(cursed)
         return self.rng.choice(slots) if slots else 1
 
-    def p_plant_item(self, pos, text):
+    def pick_item(self, record_key, prefer_cursed):
+        """The item prompt of a plant (own slots) or a steal (the target's slots)."""
         p = self.pending
         if p is None:
             return self.send("1\r")
         if self.rng.random() < 0.05:
             return self.send("V\r")
         self.snapshot()
-        p["slot"] = self.choose_slot(p["own0"], True)
+        p["slot"] = self.choose_slot(p[record_key], prefer_cursed)
         self.send("%d\r" % p["slot"])
 
+    def p_plant_item(self, pos, text):
+        self.pick_item("own0", True)
+
     def p_steal_item(self, pos, text):
-        p = self.pending
-        if p is None:
-            return self.send("1\r")
-        if self.rng.random() < 0.05:
-            return self.send("V\r")
-        self.snapshot()
-        p["slot"] = self.choose_slot(p["tgt0"], False)
-        self.send("%d\r" % p["slot"])
+        self.pick_item("tgt0", False)
 
     def finish_action(self):
         """The records after the action, checked against the ones before."""
