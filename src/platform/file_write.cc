@@ -1,4 +1,4 @@
-// The file layer's writes: all bytes or a failure with errno, through the tests' seam when set.
+// The file layer's writes: all bytes or a failure with errno, through the file-system table.
 #include "platform/file_write.h"
 
 #include <unistd.h>
@@ -6,18 +6,15 @@
 #include <cerrno>
 #include <utility>
 
-namespace {
-FileWriteHook& Hook() {
-  static FileWriteHook hook;
-  return hook;
-}
-}  // namespace
+#include "platform/fs_ops.h"
 
 ssize_t RealFileWrite(int fd, const char* data, size_t size, int64_t offset) {
   return offset < 0 ? write(fd, data, size) : pwrite(fd, data, size, static_cast<off_t>(offset));
 }
 
-void SetFileWriteHook(FileWriteHook hook) { Hook() = std::move(hook); }
+void SetFileWriteHook(FileWriteHook hook) {
+  Fs().write = hook ? std::move(hook) : RealFsOps().write;
+}
 
 bool FileWriteAll(const std::string& path, int fd, std::string_view data, int64_t offset) {
   size_t done = 0;
@@ -25,7 +22,7 @@ bool FileWriteAll(const std::string& path, int fd, std::string_view data, int64_
     const char* from = data.data() + done;
     const size_t left = data.size() - done;
     const int64_t at = offset < 0 ? -1 : offset + static_cast<int64_t>(done);
-    const ssize_t n = Hook() ? Hook()(path, fd, from, left, at) : RealFileWrite(fd, from, left, at);
+    const ssize_t n = Fs().write(path, fd, from, left, at);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;

@@ -17,9 +17,9 @@ bool FileWriteAll(const std::string& path, int fd, std::string_view data, int64_
 // -1 with errno set.
 ssize_t RealFileWrite(int fd, const char* data, size_t size, int64_t offset);
 
-// Test seam: when set, every write call of the file layer goes to the hook instead, which may
-// pass it on to RealFileWrite (in whole or in part) or fail it. An empty hook puts the real
-// writes back.
+// Test seam: the write entry of the file-system table (platform/fs_ops.h). When set, every write
+// call of the file layer goes to the hook instead, which may pass it on to RealFileWrite (in
+// whole or in part) or fail it. An empty hook puts the real writes back.
 using FileWriteHook =
     std::function<ssize_t(const std::string& path, int fd, const char* data, size_t size,
                           int64_t offset)>;

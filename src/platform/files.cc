@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <ctime>
 
+#include "platform/file_sync.h"
 #include "platform/file_write.h"
+#include "platform/fs_ops.h"
 #include "platform/lock.h"
 #include "platform/runtime_error.h"
 
@@ -50,18 +53,18 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
   for (size_t i = 0; i < 3; ++i) {
     const std::string& s = spellings[i];
     if ((i > 0 && s == spellings[0]) || (i > 1 && s == spellings[1])) continue;  // tried already
-    if (lstat((prefix + s).c_str(), &st) == 0) return s;
+    if (Fs().lstat((prefix + s).c_str(), &st) == 0) return s;
   }
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = Fs().opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return "";
   std::string found;
-  while (dirent* e = readdir(d)) {
+  while (dirent* e = Fs().readdir(d)) {
     if (SameName(e->d_name, name)) {
       found = e->d_name;
       break;
     }
   }
-  closedir(d);
+  Fs().closedir(d);
   return found;
 }
 
@@ -89,14 +92,14 @@ int ErrorFor(int err) {
 // The length of an open file, -1 when it cannot be told.
 int64_t LengthOf(int fd) {
   struct stat st;
-  return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  return Fs().fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 // A write that added to a file and failed part-way is cut back to the old length, so the file
 // keeps whole records and whole lines; errno stays the write's.
 void CutBack(int fd, int64_t length) {
   const int err = errno;
-  if (length >= 0) (void)!ftruncate(fd, static_cast<off_t>(length));
+  if (length >= 0) (void)!Fs().ftruncate(fd, static_cast<off_t>(length));
   errno = err;
 }
 
@@ -126,6 +129,63 @@ mode_t NewFileMode() {
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+
+// Opens `path`; with O_CREAT in `flags`, `created` tells whether this call made the file, so that
+// only a new name costs a sync of its directory.
+int OpenCreating(const std::string& path, int flags, bool& created) {
+  created = false;
+  if ((flags & O_CREAT) == 0) return Fs().open(path.c_str(), flags, 0);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = Fs().open(path.c_str(), flags & ~O_CREAT, 0);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = Fs().open(path.c_str(), flags | O_EXCL, 0666);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    if (errno != EEXIST) return fd;  // another node made it meanwhile: opened as it is
+  }
+  // A name that exists for O_EXCL and not for an open (a dangling link): opened as asked.
+  created = true;
+  return Fs().open(path.c_str(), flags, 0666);
+}
+
+std::optional<std::string> ReadPath(const std::string& path) {
+  int fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = Fs().read(fd, buf, sizeof buf, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fs().close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  Fs().close(fd);
+  return out;
+}
+
+// The file at `path` already holds exactly `data` (a rewrite then writes nothing).
+bool HoldsAlready(const std::string& path, std::string_view data) {
+  struct stat st;
+  if (Fs().stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<uint64_t>(st.st_size) != data.size()) return false;
+  const std::optional<std::string> old = ReadPath(path);
+  return old && *old == data;
+}
+
+// A rewrite's temporary name: "." + the file's name + "." + six letters or digits.
+bool IsRewriteTemporary(std::string_view n) {
+  if (n.size() < 9 || n[0] != '.' || n[n.size() - 7] != '.') return false;
+  for (char c : n.substr(n.size() - 6))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
 }
 
 }  // namespace
@@ -166,96 +226,122 @@ std::string ResolvePath(std::string_view name, bool lower_new) {
 
 bool FileExists(std::string_view name) {
   struct stat st;
-  return stat(ResolvePath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return Fs().stat(ResolvePath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 int64_t FileLength(std::string_view name) {
   struct stat st;
-  if (stat(ResolvePath(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  if (Fs().stat(ResolvePath(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
+bool FileMissingOrEmpty(std::string_view name) { return FileLength(name) <= 0; }
+
 std::optional<std::string> ReadWholeFile(std::string_view name) {
-  int fd = open(ResolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return out;
+  return ReadPath(ResolvePath(name));
 }
 
 void WriteWholeFile(std::string_view name, std::string_view data) {
   std::string path = ResolvePath(name);
+  if (HoldsAlready(path, data)) return;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string temp = dir + "." + base + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  int fd = Fs().mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) Fail(errno, "cannot write " + path);
-  if (!FileWriteAll(temp, fd, data, -1) || fchmod(fd, NewFileMode()) != 0) {
+  if (!FileWriteAll(temp, fd, data, -1) || Fs().fchmod(fd, NewFileMode()) != 0) {
     int err = errno;
-    close(fd);
-    unlink(temp.c_str());
+    Fs().close(fd);
+    Fs().unlink(temp.c_str());
     Fail(err, "cannot write " + path);
   }
-  if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+  // The data is on disk before the new name points at it, so a power cut leaves the old file
+  // or the new one, never an empty one.
+  if (Fs().fsync(fd) != 0) {
     int err = errno;
-    unlink(temp.c_str());
+    Fs().close(fd);
+    Fs().unlink(temp.c_str());
+    throw RuntimeError(SyncErrorFor(err), 0, "cannot sync " + path);
+  }
+  if (Fs().close(fd) != 0 || Fs().rename(temp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    Fs().unlink(temp.c_str());
     // A directory standing in the file's place is an access error, not a missing path.
     Fail(err == ENOTDIR || err == EISDIR ? EACCES : err, "cannot replace " + path);
   }
+  NoteNameChanged(path, true);
 }
 
 void AppendToFile(std::string_view name, std::string_view data) {
   std::string path = ResolvePath(name);
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  bool created = false;
+  int fd = OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, created);
   if (fd < 0) Fail(errno == EISDIR ? EACCES : errno, "cannot append to " + path);
+  if (created) NoteNameChanged(path);
+  NoteFileWritten(path);
   // Callers append under the file's lock, so the length stays ours until the write is done.
   const int64_t old = LengthOf(fd);
   if (!FileWriteAll(path, fd, data, -1)) {
     CutBack(fd, old);
     int err = errno;
-    close(fd);
+    Fs().close(fd);
     Fail(err, "cannot append to " + path);
   }
-  if (close(fd) != 0) Fail(errno, "cannot append to " + path);
+  if (Fs().close(fd) != 0) Fail(errno, "cannot append to " + path);
 }
 
 bool DeleteFile(std::string_view name) {
-  return unlink(ResolvePath(name, false).c_str()) == 0;
+  const std::string path = ResolvePath(name, false);
+  if (Fs().unlink(path.c_str()) != 0) return false;
+  NoteNameChanged(path);
+  return true;
 }
 
 int DeleteByPattern(std::string_view dir, std::string_view pattern) {
   std::string where = dir.empty() ? std::string(".") : ResolvePath(dir, false);
-  DIR* d = opendir(where.c_str());
+  DIR* d = Fs().opendir(where.c_str());
   if (d == nullptr) return 0;
   // "*.*" is every file in DOS, with or without a dot.
   bool all = pattern == "*.*" || pattern == "*";
   std::vector<std::string> doomed;
-  while (dirent* e = readdir(d)) {
+  while (dirent* e = Fs().readdir(d)) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
     if (all || PatternMatch(pattern, n)) doomed.emplace_back(n);
   }
-  closedir(d);
+  Fs().closedir(d);
   int count = 0;
   for (const std::string& n : doomed) {
     std::string full = where + "/" + n;
     struct stat st;
-    if (lstat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-    if (unlink(full.c_str()) == 0) ++count;
+    if (Fs().lstat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (Fs().unlink(full.c_str()) == 0) ++count;
   }
+  if (count > 0) NoteNameChanged(where + "/");
   return count;
+}
+
+std::vector<std::string> RemoveLeftoverTemporaries(std::string_view dir, int64_t min_age_seconds) {
+  const std::string where = dir.empty() ? std::string(".") : ResolvePath(dir, false);
+  DIR* d = Fs().opendir(where.c_str());
+  if (d == nullptr) return {};
+  std::vector<std::string> leftovers;
+  while (dirent* e = Fs().readdir(d))
+    if (IsRewriteTemporary(e->d_name)) leftovers.emplace_back(e->d_name);
+  Fs().closedir(d);
+  // File times come from the kernel's clock, so the age is told by it too.
+  const int64_t now = static_cast<int64_t>(time(nullptr));
+  std::vector<std::string> removed;
+  for (const std::string& n : leftovers) {
+    const std::string full = where + "/" + n;
+    struct stat st;
+    if (Fs().lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - static_cast<int64_t>(st.st_mtime) < min_age_seconds) continue;
+    if (Fs().unlink(full.c_str()) == 0) removed.push_back(n);
+  }
+  if (!removed.empty()) NoteNameChanged(where + "/");
+  return removed;
 }
 
 RecordFile::~RecordFile() { Close(); }
@@ -264,32 +350,34 @@ void RecordFile::Open(std::string_view name, int record_size, bool create) {
   Close();
   if (record_size <= 0) throw RuntimeError(5, 0, "bad record size");
   std::string path = ResolvePath(name);
-  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool created = false;
+  int fd = OpenCreating(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), created);
+  if (fd < 0 && (errno == EACCES || errno == EROFS))
+    fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT && !create) throw RuntimeError(53, 0, "file not found: " + path);
     Fail(errno == EISDIR ? EACCES : errno, "cannot open " + path);
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
+  if (Fs().fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    Fs().close(fd);
     throw RuntimeError(75, 0, "cannot open " + path);
   }
+  if (created) NoteNameChanged(path);
   fd_ = fd;
   size_ = record_size;
   path_ = path;
 }
 
 void RecordFile::Close() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) Fs().close(fd_);
   fd_ = -1;
 }
 
 int64_t RecordFile::Count() const {
   if (fd_ < 0) return 0;
   struct stat st;
-  if (fstat(fd_, &st) != 0) throw RuntimeError(75, 0, "cannot read " + path_);
+  if (Fs().fstat(fd_, &st) != 0) throw RuntimeError(75, 0, "cannot read " + path_);
   return static_cast<int64_t>(st.st_size) / size_;
 }
 
@@ -308,7 +396,7 @@ int64_t RecordFile::ReadMany(int64_t first, int64_t count, std::string& out) con
   const off_t at = static_cast<off_t>((first - 1) * size_);
   size_t done = 0;
   while (done < out.size()) {
-    ssize_t got = pread(fd_, out.data() + done, out.size() - done, at + static_cast<off_t>(done));
+    ssize_t got = Fs().read(fd_, out.data() + done, out.size() - done, at + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw RuntimeError(75, 0, "cannot read " + path_);
@@ -347,6 +435,7 @@ void RecordFile::WriteRecordAt(int64_t n, std::string_view data, bool adding) {
   rec.resize(static_cast<size_t>(size_), '\0');
   const int64_t at = (n - 1) * size_;
   const int64_t old = adding ? LengthOf(fd_) : -1;
+  NoteFileWritten(path_);
   if (!FileWriteAll(path_, fd_, rec, at)) {
     if (adding) CutBack(fd_, old);
     Fail(errno == EBADF ? EACCES : errno, "cannot write " + path_);

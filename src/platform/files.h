@@ -16,15 +16,22 @@ std::string ResolvePath(std::string_view name, bool lower_new = true);
 bool FileExists(std::string_view name);
 // File length in bytes, or -1 when there is no such file.
 int64_t FileLength(std::string_view name);
+// No such file, or an empty one: what the start-up check makes afresh (a power cut on a system
+// without durable rewrites could leave a rewritten file empty).
+bool FileMissingOrEmpty(std::string_view name);
 
 // Reads a whole file; nullopt when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(std::string_view name);
-// Replaces a file whole, atomically (temporary file in the same directory, then rename).
-// Throws RuntimeError (75 path/file access, 61 disk full, 76 path not found) on failure.
+// Replaces a file whole, atomically and durably: a temporary file in the same directory, synced,
+// renamed over the old one, then the directory synced (at the end of a FileSyncPass when one is
+// open). After a power cut the name holds the old file or the new one, whole. Contents equal to
+// the old ones write nothing. Throws RuntimeError (75 path/file access, 61 disk full, 76 path not
+// found, 57 a failed sync) on failure; a failed sync leaves the old file and no temporary one.
 void WriteWholeFile(std::string_view name, std::string_view data);
-// Appends to a file, creating it when missing. Throws RuntimeError on failure.
+// Appends to a file, creating it when missing; synced at the next sync point. Throws
+// RuntimeError on failure.
 void AppendToFile(std::string_view name, std::string_view data);
-// Deletes one file; false when it was not there.
+// Deletes one file; false when it was not there. The deletion is synced at the next sync point.
 bool DeleteFile(std::string_view name);
 // Deletes every file in `dir` whose name matches the DOS-style pattern ("*.msg", "*.ply"),
 // without regard to case. Done directly, never through a shell. Returns the count deleted.
@@ -62,6 +69,39 @@ class RecordFile {
   int fd_ = -1;
   int size_ = 0;
   std::string path_;
+};
+
+// Temporary files of rewrites (".NAME.XXXXXX") in `dir` that a crash left behind, older than
+// `min_age_seconds` by their time of change: removed (a live one of another node is seconds
+// old). Returns the names removed.
+std::vector<std::string> RemoveLeftoverTemporaries(std::string_view dir, int64_t min_age_seconds);
+
+// Sync points. What the file layer writes in place or appends, and the names it creates or
+// deletes, reach the disk at the next sync point: a power cut loses at most what was written
+// since the last one. Record files carry no checksum: a record written since the last sync point
+// may come back as any sector-wise mix of its old and new bytes.
+//
+// Syncs (fdatasync) every file written since the last sync point and each directory in which a
+// name changed; nothing when nothing was written. A failure throws RuntimeError 57 (61 for a
+// full disk or quota) and is never retried.
+void SyncWrittenFiles();
+// One syncfs of the file system that holds the game directory (the current one): everything
+// written so far is on disk. Throws RuntimeError 57/61 on failure.
+void SyncGameDirectory();
+
+// A pass over many files (the daily maintenance, the monthly reset, the utility's resets): while
+// one is open, directories are not synced name by name and sync points sync nothing; Finish()
+// ends the pass with one SyncGameDirectory(). A pass left by an error without Finish() leaves
+// its writes to the next sync point. Passes nest; the outermost one syncs.
+class FileSyncPass {
+ public:
+  FileSyncPass();
+  ~FileSyncPass();
+  FileSyncPass(const FileSyncPass&) = delete;
+  FileSyncPass& operator=(const FileSyncPass&) = delete;
+  void Finish();
+ private:
+  bool finished_ = false;
 };
 
 // Splits text into lines; lines may end in CR LF or LF; a final line without an end counts.

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/fs_ops.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -37,13 +38,14 @@ GameLock::GameLock(LockId id) : id_(static_cast<int>(id)) {
   if (id_ < 0 || id_ >= 64) throw RuntimeError(5, 0, "bad lock");  // illegal function call
   if (held_depth[id_]++ > 0) return;  // already ours: nothing to wait for
   std::string path = ResolvePath(kLockFileName);
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // The lock file holds nothing, so its creation needs no sync.
+  fd_ = Fs().open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     --held_depth[id_];
     throw RuntimeError(75, 0, "cannot open " + path);
   }
   if (!SetLock(fd_, F_WRLCK, id_, 1)) {
-    close(fd_);
+    Fs().close(fd_);
     fd_ = -1;
     --held_depth[id_];
     throw RuntimeError(70, 0, "cannot lock " + path);  // permission denied
@@ -54,7 +56,7 @@ GameLock::~GameLock() {
   --held_depth[id_];
   if (fd_ < 0) return;
   SetLock(fd_, F_UNLCK, 0, 0);
-  close(fd_);
+  Fs().close(fd_);
 }
 
 RecordLock::RecordLock(int fd, int64_t offset, int64_t length)
