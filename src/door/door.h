@@ -72,6 +72,10 @@ void DoorPause();
 void DoorPauseOrExit();
 void DoorFlushInput(int which);
 void DoorDelay(int seconds);
+// Called before every wait for the caller and before the program ends: every file written since
+// the last call reaches the disk (nothing when nothing was written). Throws RuntimeError 57/61
+// when a sync fails.
+void DoorSyncPoint();
 
 // Screen files and terminal detection.
 void DoorShowFile(std::string_view fileName, int pauseAfter, int mode);

@@ -209,6 +209,7 @@ void DoorInput(const InputOptions& options) {
   // The first line starts after the prompt, so taking it back lands the cursor there.
   InputLine in{maxLen, echoFg, echoBg, autoEnter, echo, d.CursorCol, noNewline, {}, 0};
   int32_t lastStatusSecond = -1;
+  DoorSyncPoint();
 
   for (;;) {
     SessionChecks(lastStatusSecond);
@@ -293,5 +294,6 @@ void DoorFlushInput(int which) {
 
 void DoorDelay(int seconds) {
   if (seconds <= 0) return;
+  DoorSyncPoint();
   GetClock().SleepMs(static_cast<int64_t>(seconds) * 1000);
 }

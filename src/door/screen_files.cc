@@ -94,6 +94,7 @@ bool RawDisplayStopped() {
 // Waits (blocking, with the session checks) for the caller's Q, X or blank or any local key.
 void WaitForStopKey() {
   DoorState& d = Door();
+  DoorSyncPoint();
   for (;;) {
     DoorTimeCheck(d.LastActivity);
     if (d.LocalOnly == 0 && d.port != nullptr && d.port->CarrierLost()) DoorCarrierLost();

@@ -466,6 +466,7 @@ void DoorExit(std::string_view mode) {
     if (!nested && Upper(mode) == "Y") Farewell();
     WriteBack();
   }
+  DoorSyncPoint();
   ReleaseDevices();
   throw SessionEnd{0};
 }
@@ -481,6 +482,11 @@ void DoorErrorTrap(int errorNumber, int location) {
     }
   }
   AppendErrorLog(errorNumber, location);
+  try {
+    DoorSyncPoint();
+  } catch (...) {
+    // The error being logged is the one to report; a failed sync cannot be helped here.
+  }
   // With the caller on standard input/output and the error raised before the channel was open,
   // the banner went to a local screen nobody sees: whoever started the door gets one plain line.
   DoorState& d = Door();
