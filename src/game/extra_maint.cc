@@ -12,6 +12,7 @@
 #include "game/extra.h"
 #include "messages/bulletin.h"
 #include "messages/message_file.h"
+#include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/rnd.h"
 #include "platform/runtime_error.h"
@@ -113,6 +114,7 @@ void ShareMove() {
 void ExtraMaint() {
   try {
     GameLock lock(LockId::kMaintenance);
+    FileSyncPass pass;  // every file of the pass reaches the disk at its end, in one sync
     Randomize();
     DoorPrint(" LUCKY YOU! Running Maintenance.....%{Please Wait{ ",
               {.bg = kBlue, .row = 5, .col = 1, .centre = true, .colourCodes = true});
@@ -124,6 +126,7 @@ void ExtraMaint() {
     UpdateScoreFile([&](ScoreFile& s) { s.LastMaintDate = today; });
     if (ReadStockSetDate() != today) ShareMove();       // 7
     BULLETIN();                                         // 8
+    pass.Finish();
   } catch (RuntimeError& e) {
     if (e.location == 0) e.location = kExtraLocation;
     throw;

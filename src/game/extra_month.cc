@@ -33,6 +33,7 @@ RankEntry LastMonthsBest() {
 void ExtraMonth(int month) {
   try {
     GameLock lock(LockId::kMaintenance);
+    FileSyncPass pass;  // the deletions and rewrites reach the disk at its end, in one sync
     Randomize();
     ReadScoreFile();  // 1: a missing score file stops the reset before anything is deleted
     const std::string today = TodayText();
@@ -62,6 +63,7 @@ void ExtraMonth(int month) {
         s.HighDate = today;
       }
     });
+    pass.Finish();
   } catch (RuntimeError& e) {
     if (e.location == 0) e.location = kExtraLocation;
     throw;

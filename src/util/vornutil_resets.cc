@@ -16,8 +16,11 @@ constexpr const char* kResetPatterns[] = {
 
 void DoorReset(Console& con) {
   ConPrint(con, "Resetting the entire door!");
-  // Deleted directly: a pattern is never handed to a shell.
+  // Deleted directly: a pattern is never handed to a shell. The deletions reach the disk
+  // together at the end.
+  FileSyncPass pass;
   for (const char* pattern : kResetPatterns) DeleteByPattern(".", pattern);
+  pass.Finish();
 }
 
 void ScoreReset(Console&) {
