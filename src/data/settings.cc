@@ -102,7 +102,7 @@ void WriteMaxBanked(Currency v, std::string_view file) {
 }
 
 bool EnsureMaxBankedFile(std::string_view file) {
-  if (FileExists(file)) return false;
+  if (!FileMissingOrEmpty(file)) return false;
   WriteMaxBanked(Currency::Whole(kDefaultMaxBanked), file);
   return true;
 }

@@ -50,7 +50,7 @@ void ReadMaintenanceSettings(SysopSettings& into, std::string_view file = "sysop
 DoorConfig ReadDoorConfig(std::string_view file = "brindlox.cfg");
 
 constexpr int kDefaultMaxBanked = 999;
-// Writes makeup.dat with 999 when it is missing; true when it was created.
+// Writes makeup.dat with 999 when it is missing or empty; true when it was written.
 bool EnsureMaxBankedFile(std::string_view file = "makeup.dat");
 // nomakeup.dat as the utility creates it: one line, today's date as text.
 void CreateNoMakeupFile(std::string_view file = "nomakeup.dat");

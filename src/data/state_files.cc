@@ -40,7 +40,7 @@ void CreateTodayFile(std::string_view file) { WriteOneLine(file, FieldText("NOBO
 
 bool CreateTodayFileIfMissing(std::string_view file) {
   GameLock lock(LockId::kTodayFile);
-  if (FileExists(file)) return false;
+  if (!FileMissingOrEmpty(file)) return false;
   CreateTodayFile(file);
   return true;
 }
@@ -72,7 +72,7 @@ void ResetTodayFile(std::string_view file) {
 
 Currency CountGameStart(std::string_view file) {
   GameLock lock(LockId::kPlayCount);
-  if (!FileExists(file)) WriteOneMoney(file, Currency());
+  if (FileMissingOrEmpty(file)) WriteOneMoney(file, Currency());
   Currency count = ReadOneMoney(file) + Currency::Whole(1);
   WriteOneMoney(file, count);
   return count;
@@ -98,7 +98,7 @@ void ResetScroungeTotal(std::string_view file) {
 
 bool CreateScroungeTotalIfMissing(std::string_view file) {
   GameLock lock(LockId::kScroungeTotal);
-  if (FileExists(file)) return false;
+  if (!FileMissingOrEmpty(file)) return false;
   WriteOneMoney(file, Currency());
   return true;
 }
@@ -173,7 +173,7 @@ void WriteDefaultRankingFile(std::string_view file) {
 
 bool CreateRankingFileIfMissing(std::string_view file) {
   GameLock lock(LockId::kRankingFile);
-  if (FileExists(file)) return false;
+  if (!FileMissingOrEmpty(file)) return false;
   WriteDefaultRankingFile(file);
   return true;
 }
@@ -186,6 +186,10 @@ std::string EntryLogLine(std::string_view user_name, std::string_view node_text)
 
 std::string ExitLogLine(std::string_view user_name) {
   return Stamp() + std::string(user_name) + " EXITS the game.";
+}
+
+std::string EmptyFileLogLine(std::string_view file) {
+  return Stamp() + std::string(file) + " was empty and is made again with its defaults.";
 }
 
 std::string DamagedRecordLogLine(int64_t record_number) {

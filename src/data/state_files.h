@@ -29,7 +29,7 @@ constexpr int kStoreCount = 20;
 // today.dat: one line per entry into the door today, the first a placeholder.
 // The placeholder written when the file is created: the field "NOBODY", quotes included.
 void CreateTodayFile(std::string_view file = kTodayFileName);
-// The same, only when the file is missing, tested under the lock (locked: kTodayFile).
+// The same, only when the file is missing or empty, tested under the lock (locked: kTodayFile).
 bool CreateTodayFileIfMissing(std::string_view file = kTodayFileName);
 // Appends the caller's name as a text line (locked: kTodayFile).
 void AppendTodayName(std::string_view name, std::string_view file = kTodayFileName);
@@ -44,7 +44,8 @@ int TodayEntryCheck(std::string_view name, Single plays_per_day, bool& admitted,
 void ResetTodayFile(std::string_view file = kTodayFileName);
 
 // tplay.dat: one field, the number of game starts.
-// Creates the file with 0 when missing, then reads, adds 1 and rewrites (locked: kPlayCount).
+// Creates the file with 0 when missing or empty, then reads, adds 1 and rewrites (locked:
+// kPlayCount).
 // Returns the new count.
 Currency CountGameStart(std::string_view file = kPlayCountFileName);
 Currency ReadTotalPlays(std::string_view file = kPlayCountFileName);
@@ -55,7 +56,7 @@ Currency ReadScroungeTotal(std::string_view file = kScroungeTotalFileName);
 Currency AddToScroungeTotal(Currency amount, std::string_view file = kScroungeTotalFileName);
 // Rewrites the file with the field 0 (locked: kScroungeTotal).
 void ResetScroungeTotal(std::string_view file = kScroungeTotalFileName);
-// Creates the file with the field 0 when it is missing, tested under the lock (locked:
+// Creates the file with the field 0 when it is missing or empty, tested under the lock (locked:
 // kScroungeTotal); true when it was created.
 bool CreateScroungeTotalIfMissing(std::string_view file = kScroungeTotalFileName);
 
@@ -87,12 +88,14 @@ StoreRates WriteRandomStoreRates(std::string_view file = kStoresFileName);
 
 // brindlox.bul as created fresh: ten lines of the fields "NOBODY" and 0 with a comma between.
 void WriteDefaultRankingFile(std::string_view file = kRankingFileName);
-// The same when the file is missing, tested under the lock (locked: kRankingFile).
+// The same when the file is missing or empty, tested under the lock (locked: kRankingFile).
 bool CreateRankingFileIfMissing(std::string_view file = kRankingFileName);
 
 // brindlox.log: each line starts with TodayText, a blank, TimeText.
 std::string EntryLogLine(std::string_view user_name, std::string_view node_text);
 std::string ExitLogLine(std::string_view user_name);
+// The start-up check's note of a file it found empty and made again.
+std::string EmptyFileLogLine(std::string_view file);
 // The ranking's note of a player record whose worth does not fit a CURRENCY.
 std::string DamagedRecordLogLine(int64_t record_number);
 // The five lines of a share move: dollar-sign line, current price, upward adjustment, final price,

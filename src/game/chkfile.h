@@ -1,4 +1,5 @@
-// CHKFILE: creates every missing state file of the game directory with its default contents and
+// CHKFILE: creates every missing or empty state file of the game directory with its defaults,
+// removes the temporary files a crash left behind, and
 // counts this game start in tplay.dat. Called once at start-up, before the settings are read.
 #pragma once
 

@@ -195,9 +195,25 @@ TEST_F(StateFiles, MissingAndEmptyFilesAreRunTimeErrors) {
   WriteWholeFile("stores.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n"
                                "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n");  // nineteen
   EXPECT_EQ(ErrorOf([] { ReadStoreRates(); }), 62);
+}
+
+// An empty file counts as a missing one for the start-up's creations: a power cut on a system
+// without durable rewrites left such files, and each start then stopped on them.
+TEST_F(StateFiles, EmptyFilesAreMadeLikeMissingOnes) {
   WriteWholeFile("tplay.dat", "");
-  EXPECT_EQ(ErrorOf([] { CountGameStart(); }), 62);
-  EXPECT_EQ(Contents("tplay.dat"), "");  // nothing rewritten after the failed read
+  EXPECT_EQ(CountGameStart(), Currency::Whole(1));
+  EXPECT_EQ(Contents("tplay.dat"), "1\r\n");
+  const std::pair<const char*, std::function<bool()>> creators[] = {
+      {"today.dat", [] { return CreateTodayFileIfMissing(); }},
+      {"vorntot.dat", [] { return CreateScroungeTotalIfMissing(); }},
+      {"brindlox.bul", [] { return CreateRankingFileIfMissing(); }},
+  };
+  for (const auto& [file, create] : creators) {
+    WriteWholeFile(file, "");
+    EXPECT_TRUE(create()) << file;
+    EXPECT_NE(Contents(file), "") << file;
+    EXPECT_FALSE(create()) << file;
+  }
 }
 
 TEST_F(StateFiles, TodayEntriesCountWholeLinesExactly) {
@@ -244,13 +260,13 @@ TEST_F(StateFiles, EntriesPerDayCheck) {
 TEST_F(StateFiles, CreateIfMissingLeavesExistingFilesAlone) {
   WriteWholeFile("today.dat", "ANN\r\n");
   WriteWholeFile("vorntot.dat", "77\r\n");
-  WriteWholeFile("brindlox.bul", "");
+  WriteWholeFile("brindlox.bul", "\r\n");
   EXPECT_FALSE(CreateTodayFileIfMissing());
   EXPECT_FALSE(CreateScroungeTotalIfMissing());
   EXPECT_FALSE(CreateRankingFileIfMissing());
   EXPECT_EQ(Contents("today.dat"), "ANN\r\n");
   EXPECT_EQ(Contents("vorntot.dat"), "77\r\n");
-  EXPECT_EQ(Contents("brindlox.bul"), "");
+  EXPECT_EQ(Contents("brindlox.bul"), "\r\n");
 }
 
 TEST_F(StateFiles, NoStatusFlagIsItsPresenceInAnyCase) {

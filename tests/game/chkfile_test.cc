@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <fstream>
 #include <map>
 
 #include "data/state_files.h"
@@ -80,16 +85,24 @@ TEST_F(Chkfile, PartialDirectories) {
       {"both lost", {"vorntot.dat", "stock.set"}, "\"03-15-2024\"\r\n"},
       {"others lost", {"today.dat", "vorntot.old", "stores.dat"}, "\"02-01-2024\"\r\n"},
   };
-  for (const PartialCase& c : cases) {
+  // A file left empty (by a power cut before rewrites were durable) is made again like a lost
+  // one, and the game log says so.
+  for (const PartialCase& c : cases) for (const bool emptied : {false, true}) {
     ScratchDir fresh;
     CHKFILE();
     WriteWholeFile("stock.set", "\"02-01-2024\"\r\n");
     WriteWholeFile("vorntot.dat", "512.5\r\n");
     auto before = Snapshot();
-    for (const char* f : c.lost) DeleteFile(f);
+    for (const char* f : c.lost) emptied ? WriteWholeFile(f, "") : (void)DeleteFile(f);
     CHKFILE();
     auto after = Snapshot();
     EXPECT_EQ(after["stock.set"], c.stock_set) << c.what;
+    const std::string log = ReadWholeFile("brindlox.log").value_or("");
+    for (const char* f : c.lost) {
+      const std::string line = "03-15-2024 10:20:30 " + std::string(f) +
+                               " was empty and is made again with its defaults.\r\n";
+      EXPECT_EQ(log.find(line) != std::string::npos, emptied) << c.what << ": " << log;
+    }
     // Every file that was there stays as it was, except the count and stock.set.
     for (const char* f : kStateFiles) {
       bool lost = std::find_if(c.lost.begin(), c.lost.end(), [&](const char* l) {
@@ -104,23 +117,42 @@ TEST_F(Chkfile, PartialDirectories) {
 
 TEST_F(Chkfile, DamagedFilesAreLeftForTheirReaders) {
   WriteWholeFile("vorntot.old", "rubbish\r\n");
-  WriteWholeFile("stores.dat", "");
+  WriteWholeFile("stores.dat", "\r\n");
   WriteWholeFile("today.dat", "ANN\n");
   CHKFILE();
   EXPECT_EQ(Contents("vorntot.old"), "rubbish\r\n");
-  EXPECT_EQ(Contents("stores.dat"), "");
+  EXPECT_EQ(Contents("stores.dat"), "\r\n");
   EXPECT_EQ(Contents("today.dat"), "ANN\n");
   EXPECT_EQ(ReadSharePrice(), Currency());  // present, no number: 0
 }
 
-TEST_F(Chkfile, EmptyPlayCountIsInputPastEnd) {
+TEST_F(Chkfile, EmptyPlayCountIsCountedFromNothing) {
   WriteWholeFile("tplay.dat", "");
-  try {
-    CHKFILE();
-    FAIL() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number, 62);
+  CHKFILE();
+  EXPECT_EQ(Contents("tplay.dat"), "1\r\n");
+  EXPECT_NE(Contents("brindlox.log").find("tplay.dat was empty"), std::string::npos);
+}
+
+// Temporary files of rewrites that a crash left: removed once an hour old, never younger ones
+// (another node's rewrite in progress) nor other names.
+TEST_F(Chkfile, RemovesRewriteLeftoversOlderThanAnHour) {
+  const struct {
+    const char* name;
+    int64_t age_seconds;
+    bool removed;
+  } cases[] = {
+      {".tplay.dat.a1B2c3", 2 * 3600, true},  {".brindlox.bul.ZZZZZZ", 3601, true},
+      {".tplay.dat.a1B2c3x", 2 * 3600, false}, {".tplay.dat.a1B2c", 2 * 3600, false},
+      {".vorntot.dat.Q1w2E3", 60, false},       {"tplay.dat.a1B2c3", 2 * 3600, false},
+      {".profile", 2 * 3600, false},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(c.name) << "x";  // under its own spelling
+    const timespec times[2] = {{time(nullptr) - c.age_seconds, 0}, {time(nullptr) - c.age_seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, c.name, times, 0), 0) << c.name;
   }
+  CHKFILE();
+  for (const auto& c : cases) EXPECT_EQ(FileExists(c.name), !c.removed) << c.name;
 }
 
 }  // namespace
