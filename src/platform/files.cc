@@ -435,7 +435,11 @@ void RecordFile::WriteRecordAt(int64_t n, std::string_view data, bool adding) {
   rec.resize(static_cast<size_t>(size_), '\0');
   const int64_t at = (n - 1) * size_;
   const int64_t old = adding ? LengthOf(fd_) : -1;
-  NoteFileWritten(path_);
+  // A record written back unchanged (the game writes the player's record before every screen)
+  // is not noted for the sync point: the disk holds those bytes whether the write reaches it or
+  // not, so a step that changed nothing has nothing to sync.
+  std::string now;
+  if (adding || ReadMany(n, 1, now) != 1 || now != rec) NoteFileWritten(path_);
   if (!FileWriteAll(path_, fd_, rec, at)) {
     if (adding) CutBack(fd_, old);
     Fail(errno == EBADF ? EACCES : errno, "cannot write " + path_);
