@@ -1,19 +1,32 @@
 // Shared set-up of the door benchmarks: a caller on a pty and a door state ready for input.
 #pragma once
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "door/door.h"
 #include "door/door_state.h"
 #include "platform/clock.h"
 #include "platform/port.h"
+
+// Writes a file of the benchmark's game directory directly; exits with a message on failure.
+inline void BenchPut(const std::string& name, const std::string& text) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    std::perror(name.c_str());
+    std::exit(1);
+  }
+  close(fd);
+}
 
 inline int64_t BenchNowUs() {
   timespec ts{};

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_door.h"
 #include "data/item_db.h"
 #include "data/player_file.h"
 #include "data/state_files.h"
@@ -56,30 +57,21 @@ double MedianMs(int runs, const std::function<void()>& work,
   return ms[ms.size() / 2];
 }
 
-void Put(const std::string& name, const std::string& text) {
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    std::perror(name.c_str());
-    std::exit(1);
-  }
-  close(fd);
-}
-
 // A game directory of `players` players that is due for its maintenance.
 void MakeGame(int players) {
   const std::string today = TodayText();
-  Put("sysop.cfg", "color.bul\r\nmono.bul\r\nN\r\n3\r\n5\r\n15\r\n5\r\n10\r\n5\r\n5000\r\n");
-  Put("brindlox.dat", "\"ACE\"\r\n5000\r\n\"01-02-2024\"\r\n\"NOBODY\"\r\n0\r\n\"01-01-2000\"\r\n3\r\n");
-  Put("makeup.dat", "1000000000\r\n");  // a cap no bank reaches: interest every run
-  Put("today.dat", "\"NOBODY\"\r\n");
-  Put("vorntot.dat", "0\r\n");
-  Put("vorntot.old", "21\r\n");
-  Put("vorntot.hst", "Stock prices on " + today + " were $21\r\n");
-  Put("stock.set", "\"01-01-94\"\r\n");
+  BenchPut("sysop.cfg", "color.bul\r\nmono.bul\r\nN\r\n3\r\n5\r\n15\r\n5\r\n10\r\n5\r\n5000\r\n");
+  BenchPut("brindlox.dat", "\"ACE\"\r\n5000\r\n\"01-02-2024\"\r\n\"NOBODY\"\r\n0\r\n\"01-01-2000\"\r\n3\r\n");
+  BenchPut("makeup.dat", "1000000000\r\n");  // a cap no bank reaches: interest every run
+  BenchPut("today.dat", "\"NOBODY\"\r\n");
+  BenchPut("vorntot.dat", "0\r\n");
+  BenchPut("vorntot.old", "21\r\n");
+  BenchPut("vorntot.hst", "Stock prices on " + today + " were $21\r\n");
+  BenchPut("stock.set", "\"01-01-94\"\r\n");
   std::string items;
   for (int i = 1; i <= 200; ++i)
     items += EncodeItem({"ITEM " + std::to_string(i), Currency::Whole(i * 7 % 500 + 1)});
-  Put(kItemFileName, items);
+  BenchPut(kItemFileName, items);
   std::string file;
   file.reserve(static_cast<size_t>(players) * kPlayerRecordSize);
   for (int n = 1; n <= players; ++n) {
@@ -89,9 +81,9 @@ void MakeGame(int players) {
     if (n % 10 == 0) p.Cash = Currency::Whole(n % 977 * 13);  // a few richer, some tied
     if (n % 7 == 0) p.Tally[3] = " " + std::to_string(n % 50);
     file += EncodePlayer(p);
-    Put(std::to_string(n) + ".msg", "Message file killed on " + today + "\r\n");
+    BenchPut(std::to_string(n) + ".msg", "Message file killed on " + today + "\r\n");
   }
-  Put(kPlayerFileName, file);
+  BenchPut(kPlayerFileName, file);
 }
 
 // The player file read once with plain reads of a megabyte, each piece handed to `take`.

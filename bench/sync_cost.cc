@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench_door.h"
 #include "data/item_db.h"
 #include "data/player_file.h"
 #include "data/values.h"
@@ -72,44 +73,35 @@ void CountSyncs(bool real) {
   Fs().syncfs = wrap(sys.syncfs);
 }
 
-void Put(const std::string& name, const std::string& text) {
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    std::perror(name.c_str());
-    std::exit(1);
-  }
-  close(fd);
-}
-
 const char* kToday = "03-05-2024";
 
 // A game directory: settings, state files, screens of one line, an item database, and
 // `players` players; every `with_messages`-th one has a message file (0: none has).
 void MakeGame(int players, int with_messages, const char* last_maint) {
-  Put("sysop.cfg", "color.bul\r\nmono.bul\r\nN\r\n99\r\n5\r\n15\r\n5\r\n10\r\n5\r\n5000\r\n");
-  Put("brindlox.dat", std::string("\"ACE\"\r\n5000\r\n\"01-02-2024\"\r\n\"NOBODY\"\r\n0\r\n\"") +
+  BenchPut("sysop.cfg", "color.bul\r\nmono.bul\r\nN\r\n99\r\n5\r\n15\r\n5\r\n10\r\n5\r\n5000\r\n");
+  BenchPut("brindlox.dat", std::string("\"ACE\"\r\n5000\r\n\"01-02-2024\"\r\n\"NOBODY\"\r\n0\r\n\"") +
                           last_maint + "\"\r\n3\r\n");
-  Put("makeup.dat", "1000000000\r\n");
-  Put("tplay.dat", "41\r\n");
-  Put("today.dat", "\"NOBODY\"\r\n");
-  Put("vorntot.dat", "0\r\n");
-  Put("vorntot.old", "21\r\n");
-  Put("vorntot.hst", std::string("Stock prices on ") + kToday + " were $21\r\n");
-  Put("stock.set", "\"01-01-94\"\r\n");
-  Put("brindlox.bul", "\"NOBODY\",0\r\n");
+  BenchPut("makeup.dat", "1000000000\r\n");
+  BenchPut("tplay.dat", "41\r\n");
+  BenchPut("today.dat", "\"NOBODY\"\r\n");
+  BenchPut("vorntot.dat", "0\r\n");
+  BenchPut("vorntot.old", "21\r\n");
+  BenchPut("vorntot.hst", std::string("Stock prices on ") + kToday + " were $21\r\n");
+  BenchPut("stock.set", "\"01-01-94\"\r\n");
+  BenchPut("brindlox.bul", "\"NOBODY\",0\r\n");
   std::string stores;
   for (int i = 1; i <= 20; ++i) stores += std::to_string(i % 10 + 1) + "\r\n";
-  Put("stores.dat", stores);
+  BenchPut("stores.dat", stores);
   for (const char* s : {"001", "004", "007", "008", "009", "011", "012", "016", "017", "019",
                         "020", "022", "024", "025"}) {
-    Put(std::string("vorn.") + s, std::string("SCREEN vorn.") + s + "\r\n");
-    Put(std::string("vorna.") + s, std::string("SCREEN vorna.") + s + "\r\n");
+    BenchPut(std::string("vorn.") + s, std::string("SCREEN vorn.") + s + "\r\n");
+    BenchPut(std::string("vorna.") + s, std::string("SCREEN vorna.") + s + "\r\n");
   }
-  Put("brindlox.hlp", "HELP\r\n");
+  BenchPut("brindlox.hlp", "HELP\r\n");
   std::string items;
   for (int i = 1; i <= 200; ++i)
     items += EncodeItem({"ITEM " + std::to_string(i), Currency::Whole(i * 7 % 500 + 1)});
-  Put(kItemFileName, items);
+  BenchPut(kItemFileName, items);
   std::string file;
   for (int n = 1; n <= players; ++n) {
     PlayerRecord p = NewPlayer(n == 1 ? "BOB SMITH" : "PLAYER " + std::to_string(n),
@@ -125,9 +117,9 @@ void MakeGame(int players, int with_messages, const char* last_maint) {
     }
     file += EncodePlayer(p);
     if (with_messages > 0 && n % with_messages == 0)
-      Put(std::to_string(n) + ".msg", std::string("Message file killed on ") + kToday + "\r\n");
+      BenchPut(std::to_string(n) + ".msg", std::string("Message file killed on ") + kToday + "\r\n");
   }
-  Put(kPlayerFileName, file);
+  BenchPut(kPlayerFileName, file);
 }
 
 struct Figure {

@@ -145,7 +145,10 @@ class CrashModelTest : public GameFixture {
     clock.SetWall(WallTime{2024, 3, 5, 10, 0, 0});
     NewCall();
     Caller("\r\r\r\r");
-    RunSession();
+    {
+      FsRecorder no_disk_flushes;  // the syncs only logged: this run checks the game, not the disk
+      RunSession();
+    }
     const std::optional<std::string> errors = ReadWholeFile("KELVANE.ERR");
     const bool menu = SawText("SCREEN vorn.001"), creation = SawText("Please enter your alias");
     ASSERT_EQ(chdir(home.c_str()), 0);

@@ -164,12 +164,12 @@ class CrashModel {
   static constexpr const char* kDir = ".";
   enum class Kind { kWrite, kTruncate, kSyncFile, kSyncDir, kSyncAll, kCreate, kRename, kUnlink };
   struct Event {
-    Kind kind;
+    Kind kind = Kind::kWrite;
     int ino = -1;
     int64_t offset = 0;
-    std::string data;  // a write's bytes
-    int64_t old_size = 0;  // the file's length before a write; a truncate's new length
-    std::string dir, name, to;
+    std::string data = {};  // a write's bytes
+    int64_t old_size = 0;   // the file's length before a write; a truncate's new length
+    std::string dir = {}, name = {}, to = {};
   };
   // The contents a name was given at one moment: `base` whole (nullopt: the name was deleted),
   // then whatever was written to `ino` afterwards.
@@ -388,7 +388,8 @@ class CrashModel {
       if (n <= 0 || known == fds_.end()) return n;
       const int64_t at = offset >= 0 ? offset : lseek(fd, 0, SEEK_CUR) - n;
       if (offset >= 0) records_.insert(known->second);
-      Event e{Kind::kWrite, known->second, at, std::string(data, static_cast<size_t>(n)), old_size};
+      Event e{.kind = Kind::kWrite, .ino = known->second, .offset = at,
+              .data = std::string(data, static_cast<size_t>(n)), .old_size = old_size};
       Apply(data_[e.ino], e, WriteFate::kPresent);
       Add(std::move(e));
       return n;
@@ -396,21 +397,21 @@ class CrashModel {
     ops.ftruncate = [this, real](int fd, off_t length) {
       const int r = real.ftruncate(fd, length);
       if (r == 0 && fds_.contains(fd)) {
-        Event e{Kind::kTruncate, fds_[fd], 0, "", static_cast<int64_t>(length)};
+        Event e{.kind = Kind::kTruncate, .ino = fds_[fd], .old_size = static_cast<int64_t>(length)};
         Apply(data_[e.ino], e, WriteFate::kPresent);
         Add(std::move(e));
       }
       return r;
     };
     auto sync = [this](int fd) {
-      if (dir_fds_.contains(fd)) Add({Kind::kSyncDir, -1, 0, "", 0, dir_fds_[fd]});
-      else if (fds_.contains(fd)) Add({Kind::kSyncFile, fds_[fd]});
+      if (dir_fds_.contains(fd)) Add({.kind = Kind::kSyncDir, .dir = dir_fds_[fd]});
+      else if (fds_.contains(fd)) Add({.kind = Kind::kSyncFile, .ino = fds_[fd]});
       return 0;
     };
     ops.fsync = sync;
     ops.fdatasync = sync;
     ops.syncfs = [this](int) {
-      Add({Kind::kSyncAll});
+      Add({.kind = Kind::kSyncAll});
       return 0;
     };
     ops.close = [this, real](int fd) {
@@ -427,7 +428,7 @@ class CrashModel {
       live_[dir].erase(name);
       live_[dir][target] = ino;
       epochs_[target].push_back({ino, data_[ino], events_.size() + 1});
-      Add({Kind::kRename, ino, 0, "", 0, dir, name, target});
+      Add({.kind = Kind::kRename, .ino = ino, .dir = dir, .name = name, .to = target});
       return r;
     };
     ops.unlink = [this, real](const char* path) {
@@ -436,7 +437,7 @@ class CrashModel {
       const auto [dir, name] = Split(path);
       live_[dir].erase(name);
       epochs_[name].push_back({-1, std::nullopt, events_.size() + 1});
-      Add({Kind::kUnlink, -1, 0, "", 0, dir, name});
+      Add({.kind = Kind::kUnlink, .dir = dir, .name = name});
       return r;
     };
   }
@@ -445,7 +446,7 @@ class CrashModel {
     const int ino = NewInode("");
     live_[dir][name] = ino;
     epochs_[name].push_back({ino, std::string(), events_.size() + 1});
-    Add({Kind::kCreate, ino, 0, "", 0, dir, name});
+    Add({.kind = Kind::kCreate, .ino = ino, .dir = dir, .name = name});
     return ino;
   }
 
