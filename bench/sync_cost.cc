@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "bench_door.h"
@@ -222,16 +221,19 @@ int main(int argc, char** argv) {
     auto session = [] { MakeGame(2, 1, kToday); };
     Row("session, per step", Measure(runs, true, session, PlaySession),
         Measure(runs, false, session, PlaySession), "steps");
-    for (const auto& [players, with_messages, what] :
-         {std::tuple{100, 1, "maintenance, 100 players, messages"},
-          std::tuple{100, 0, "maintenance, 100 players, none"},
-          std::tuple{1000, 1, "maintenance, 1000 players, messages"},
-          std::tuple{1000, 0, "maintenance, 1000 players, none"}}) {
-      auto game = [players, with_messages] {
+    const struct {
+      int players, with_messages;
+      const char* what;
+    } passes[] = {{100, 1, "maintenance, 100 players, messages"},
+                  {100, 0, "maintenance, 100 players, none"},
+                  {1000, 1, "maintenance, 1000 players, messages"},
+                  {1000, 0, "maintenance, 1000 players, none"}};
+    for (const auto& p : passes) {
+      auto game = [&p] {
         DoorResetState();
-        MakeGame(players, with_messages, "01-01-2000");
+        MakeGame(p.players, p.with_messages, "01-01-2000");
       };
-      Row(what, Measure(runs, true, game, Maintenance), Measure(runs, false, game, Maintenance),
+      Row(p.what, Measure(runs, true, game, Maintenance), Measure(runs, false, game, Maintenance),
           "pass");
     }
   } catch (const RuntimeError& e) {
