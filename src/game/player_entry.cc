@@ -9,7 +9,7 @@
 #include "game/main_module.h"
 #include "game/session_state.h"
 #include "game/value.h"
-#include "platform/files.h"
+#include "messages/message_file.h"
 #include "platform/rnd.h"
 
 namespace {
@@ -277,7 +277,7 @@ void CreatePlayer() {
   g.ReuseRecord = false;
   g.HookSaves = SaveFrom::kBuffer;
   g.MessageFileName = std::to_string(g.RecordNumber) + ".MSG";
-  WriteWholeFile(g.MessageFileName, "Message file killed on " + TodayText() + "\r\n");
+  KillMessageFile(g.MessageFileName);  // created under the messages lock, as every message file
   DoorCls(0);
   MenuDisplay();
 }
