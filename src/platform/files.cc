@@ -1,7 +1,6 @@
 // The game directory with DOS habits: case-blind names, atomic rewrites, appends, records, deletes.
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -11,7 +10,9 @@
 #include <cerrno>
 #include <cctype>
 #include <ctime>
+#include <functional>
 
+#include "platform/dir_read.h"
 #include "platform/file_sync.h"
 #include "platform/file_write.h"
 #include "platform/fs_ops.h"
@@ -42,32 +43,6 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-// The spelling under which `name` exists in directory `dir`; empty when it does not. The
-// spellings the programs themselves use (as asked, lower case as new files are created, upper
-// case as the game often asks) are tried first, so only a name that exists in mixed case, or not
-// at all, costs a reading of the directory.
-std::string FindEntry(const std::string& dir, const std::string& name) {
-  const std::string prefix = (dir.empty() ? std::string(".") : dir) + "/";
-  const std::string spellings[] = {name, Lower(name), Upper(name)};
-  struct stat st;
-  for (size_t i = 0; i < 3; ++i) {
-    const std::string& s = spellings[i];
-    if ((i > 0 && s == spellings[0]) || (i > 1 && s == spellings[1])) continue;  // tried already
-    if (Fs().lstat((prefix + s).c_str(), &st) == 0) return s;
-  }
-  DIR* d = Fs().opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return "";
-  std::string found;
-  while (dirent* e = Fs().readdir(d)) {
-    if (SameName(e->d_name, name)) {
-      found = e->d_name;
-      break;
-    }
-  }
-  Fs().closedir(d);
-  return found;
-}
-
 // Run-time error number of a failed file operation.
 int ErrorFor(int err) {
   switch (err) {
@@ -87,6 +62,42 @@ int ErrorFor(int err) {
 
 [[noreturn]] void Fail(int err, const std::string& what) {
   throw RuntimeError(ErrorFor(err), 0, what);
+}
+
+// The spelling under which `name` exists in directory `dir` ("" for the current one) among the
+// spellings the programs themselves use: as asked, lower case as new files are created, upper
+// case as the game often asks. Empty when it exists under none of them.
+std::string FindUsualSpelling(const std::string& dir, const std::string& name) {
+  const std::string prefix = (dir.empty() ? std::string(".") : dir) + "/";
+  const std::string spellings[] = {name, Lower(name), Upper(name)};
+  struct stat st;
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string& s = spellings[i];
+    if ((i > 0 && s == spellings[0]) || (i > 1 && s == spellings[1])) continue;  // tried already
+    if (Fs().lstat((prefix + s).c_str(), &st) == 0) return s;
+  }
+  return "";
+}
+
+// Every name in directory `dir` ("" for the current one) to `take`, until it returns false. A
+// directory that is not there holds nothing; one that cannot be read is a run-time error.
+void ReadNames(const std::string& dir, const std::function<bool(std::string_view)>& take) {
+  const std::string where = dir.empty() ? std::string(".") : dir;
+  const int err = ReadDirectory(where, take);
+  if (err != 0 && err != ENOENT && err != ENOTDIR) Fail(err, "cannot read directory " + where);
+}
+
+// The spelling under which `name` exists in directory `dir`; empty when it does not. Only a
+// name that exists in mixed case, or not at all, costs a reading of the directory.
+std::string FindEntry(const std::string& dir, const std::string& name) {
+  std::string found = FindUsualSpelling(dir, name);
+  if (!found.empty()) return found;
+  ReadNames(dir, [&](std::string_view n) {
+    if (!SameName(n, name)) return true;
+    found = n;
+    return false;
+  });
+  return found;
 }
 
 // The length of an open file, -1 when it cannot be told.
@@ -300,17 +311,13 @@ bool DeleteFile(std::string_view name) {
 
 int DeleteByPattern(std::string_view dir, std::string_view pattern) {
   std::string where = dir.empty() ? std::string(".") : ResolvePath(dir, false);
-  DIR* d = Fs().opendir(where.c_str());
-  if (d == nullptr) return 0;
   // "*.*" is every file in DOS, with or without a dot.
   bool all = pattern == "*.*" || pattern == "*";
   std::vector<std::string> doomed;
-  while (dirent* e = Fs().readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
+  ReadNames(where, [&](std::string_view n) {
     if (all || PatternMatch(pattern, n)) doomed.emplace_back(n);
-  }
-  Fs().closedir(d);
+    return true;
+  });
   int count = 0;
   for (const std::string& n : doomed) {
     std::string full = where + "/" + n;

@@ -2,7 +2,11 @@
 // score reset writes the seven starting values for today.
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "data/settings.h"
+#include "platform/dir_read.h"
+#include "platform/error_of.h"
 #include "util_fixture.h"
 
 namespace {
@@ -27,6 +31,23 @@ TEST_F(Resets, DoorResetDeletesTheGameStateOnly) {
 TEST_F(Resets, DoorResetOnAnEmptyDirectory) {
   ASSERT_TRUE(Run(DoorReset, ""));
   EXPECT_TRUE(std::filesystem::is_empty("."));
+}
+
+TEST_F(Resets, DoorResetWhoseDirectoryReadFailsIsARunTimeError) {
+  // It leaves the utility, whose main() ends silently with a failure status, rather than show
+  // the menu again as if the files were deleted.
+  WriteWholeFile("1.msg", "x");
+  WriteWholeFile("makeup.dat", "999\r\n");
+  SetDirectoryReadHook([](const std::string&, DIR*) -> dirent* {
+    errno = EIO;
+    return nullptr;
+  });
+  con_.TypeText("1\n4\n");
+  EXPECT_EQ(ErrorOf([&] { RunVornutil(con_); }), 57);
+  SetDirectoryReadHook(nullptr);
+  EXPECT_EQ(Shown("Brindlox Utility Program v1.0"), 1);
+  EXPECT_EQ(Shown("Resetting the entire door!"), 1);
+  EXPECT_TRUE(FileExists("1.msg"));
 }
 
 TEST_F(Resets, ScoreResetWritesTheStartingValues) {
