@@ -68,8 +68,12 @@ void BankingPass() {
   // The interest messages of the whole pass go out under one hold of the messages lock. Each
   // record is written straight after it is read, so that a change another node makes to it in
   // the meantime has the least chance of being undone; its message follows. Message files are
-  // created in lower case: that spelling is asked for, so that the look-up finds it at once.
+  // created in lower case: that spelling is asked for, so that the look-up finds it at once. A
+  // message file missing in every usual spelling is looked up in one listing of the game
+  // directory for the whole pass (every creator of a message file holds the messages lock), not
+  // in a new reading of the directory per player.
   GameLock messages(LockId::kMessages);
+  DirectoryListing gameDir;
   PlayerFile file;
   file.Open();
   std::string bytes;
@@ -79,7 +83,7 @@ void BankingPass() {
     file.WriteBytes(r, bytes);
     if (interest > 0) {
       AppendMessageEntry(std::to_string(r) + ".msg",
-                         {"INTEREST EARNED: " + PrintForm(interest) + earnedOn});
+                         {"INTEREST EARNED: " + PrintForm(interest) + earnedOn}, &gameDir);
     }
   }
   file.Close();

@@ -14,10 +14,11 @@ void KillMessageFile(std::string_view file) {
   WriteWholeFile(file, FileText().Line(KilledLine()).str());
 }
 
-void AppendMessageEntry(std::string_view file, const std::vector<std::string>& lines) {
+void AppendMessageEntry(std::string_view file, const std::vector<std::string>& lines,
+                        DirectoryListing* listing) {
   FileText t;
   t.Line(kMessageSeparator);
   for (const std::string& l : lines) t.Line(l);
   GameLock lock(LockId::kMessages);
-  AppendToFile(file, t.str());
+  AppendToFile(file, t.str(), listing);
 }

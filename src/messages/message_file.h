@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+class DirectoryListing;
+
 constexpr const char* kMessageSeparator = "==========";
 
 // "12.MSG" for record 12.
@@ -15,8 +17,10 @@ std::string KilledLine();
 // Replaces the file with the killed line alone.
 void KillMessageFile(std::string_view file);
 // Appends the separator and `lines` (CR LF each) in one write under the messages lock; a missing
-// file is created by the append.
-void AppendMessageEntry(std::string_view file, const std::vector<std::string>& lines);
+// file is created by the append. A loop over many players' files passes its listing of the game
+// directory, taken under the messages lock it holds for the whole loop.
+void AppendMessageEntry(std::string_view file, const std::vector<std::string>& lines,
+                        DirectoryListing* listing = nullptr);
 // A note to another player: the separator line and `lines` appended to their message file
 // (created when missing).
 void AppendNote(std::string_view file, const std::vector<std::string>& lines);

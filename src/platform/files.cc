@@ -235,6 +235,37 @@ std::string ResolvePath(std::string_view name, bool lower_new) {
   return out;
 }
 
+DirectoryListing::DirectoryListing(std::string_view dir)
+    : dir_(dir.empty() || dir == "." ? std::string() : ResolvePath(dir, false)) {
+  if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
+}
+
+std::string DirectoryListing::Resolve(std::string_view name) {
+  if (name.find_first_of("/\\") != std::string_view::npos)
+    return ResolvePath(dir_ + std::string(name));
+  const std::string asked(name);
+  std::string spelled = FindUsualSpelling(dir_, asked);
+  if (spelled.empty()) {
+    if (!read_) {
+      ReadNames(dir_, [&](std::string_view n) {
+        names_.emplace(Lower(n), n);
+        return true;
+      });
+      read_ = true;
+    }
+    const auto it = names_.find(Lower(asked));
+    spelled = it != names_.end() ? it->second : Lower(asked);
+  }
+  return dir_ + spelled;
+}
+
+void DirectoryListing::Created(std::string_view path) {
+  if (path.substr(0, dir_.size()) != dir_) return;
+  const std::string_view name = path.substr(dir_.size());
+  if (name.empty() || name.find('/') != std::string_view::npos) return;
+  names_.emplace(Lower(name), name);
+}
+
 bool FileExists(std::string_view name) {
   struct stat st;
   return Fs().stat(ResolvePath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -284,8 +315,8 @@ void WriteWholeFile(std::string_view name, std::string_view data) {
   NoteNameChanged(path, true);
 }
 
-void AppendToFile(std::string_view name, std::string_view data) {
-  std::string path = ResolvePath(name);
+void AppendToFile(std::string_view name, std::string_view data, DirectoryListing* listing) {
+  std::string path = listing != nullptr ? listing->Resolve(name) : ResolvePath(name);
   bool created = false;
   int fd = OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, created);
   if (fd < 0) Fail(errno == EISDIR ? EACCES : errno, "cannot append to " + path);
@@ -293,6 +324,7 @@ void AppendToFile(std::string_view name, std::string_view data) {
   NoteFileWritten(path);
   // Callers append under the file's lock, so the length stays ours until the write is done.
   const int64_t old = LengthOf(fd);
+  if (listing != nullptr && created) listing->Created(path);
   if (!FileWriteAll(path, fd, data, -1)) {
     CutBack(fd, old);
     int err = errno;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Resolves a name (possibly with directories, '/' or '\' as separator) without regard to case,
@@ -12,6 +13,28 @@
 // that does not exist yet keeps the existing directories' spelling and gets its last component in
 // lower case (when `lower_new` is true, as game files are) or as given.
 std::string ResolvePath(std::string_view name, bool lower_new = true);
+
+// One reading of a directory's names for a loop that looks up many names there (the daily
+// maintenance's message files, one per player). A name found under none of the spellings
+// ResolvePath tries first is looked up in the listing instead of in a new reading of the
+// directory; the directory is read when the first such name is asked for. The loop holds the lock
+// that guards every creation of those names, so that no other process adds one meanwhile, records
+// its own creates (AppendToFile does), and drops the listing at its end. A listing is never kept
+// across loops: no directory time tells reliably that one is still current.
+class DirectoryListing {
+ public:
+  // `dir` as ResolvePath takes it; "" or "." is the current directory.
+  explicit DirectoryListing(std::string_view dir = "");
+  // What ResolvePath gives for `name` (a bare name) in the directory. A name with directories in
+  // it is left to ResolvePath.
+  std::string Resolve(std::string_view name);
+  // Records that `path`, as Resolve gave it, exists now.
+  void Created(std::string_view path);
+ private:
+  std::string dir_;  // resolved; "" for the current directory
+  bool read_ = false;
+  std::unordered_map<std::string, std::string> names_;  // lower case -> the spelling on disk
+};
 
 bool FileExists(std::string_view name);
 // File length in bytes, or -1 when there is no such file.
@@ -28,9 +51,11 @@ std::optional<std::string> ReadWholeFile(std::string_view name);
 // the old ones write nothing. Throws RuntimeError (75 path/file access, 61 disk full, 76 path not
 // found, 57 a failed sync) on failure; a failed sync leaves the old file and no temporary one.
 void WriteWholeFile(std::string_view name, std::string_view data);
-// Appends to a file, creating it when missing; synced at the next sync point. Throws
-// RuntimeError on failure.
-void AppendToFile(std::string_view name, std::string_view data);
+// Appends to a file, creating it when missing; synced at the next sync point. The name is looked
+// up in `listing` when one is given, and a file created is recorded there. Throws RuntimeError on
+// failure.
+void AppendToFile(std::string_view name, std::string_view data,
+                  DirectoryListing* listing = nullptr);
 // Deletes one file; false when it was not there. The deletion is synced at the next sync point.
 bool DeleteFile(std::string_view name);
 // Deletes every file in `dir` whose name matches the DOS-style pattern ("*.msg", "*.ply"),

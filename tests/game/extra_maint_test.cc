@@ -1,9 +1,14 @@
 // EXTRA "MAINT": the banking pass (leftovers, make-up, interest and its message), the share move
 // and its draws, the day's files, and one maintenance however many nodes start on a new day.
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "data/values.h"
 #include "game/extra.h"
 #include "game/game_fixture.h"
+#include "platform/directory_readings.h"
 #include "platform/files.h"
 
 namespace {
@@ -107,6 +113,48 @@ TEST_F(MaintTest, InterestLineIsAppendedToAnExistingMessageFileOfItsRecord) {
             "Message file killed on 03-01-2024\r\n==========\r\n"
             "INTEREST EARNED:  20  scrounges on 03-05-2024\r\n");
   EXPECT_FALSE(FileExists("1.MSG"));
+}
+
+TEST_F(MaintTest, InterestReachesMessageFilesInEverySpellingWithOneReadingOfTheDirectory) {
+  // Every player earns 50; the message files are missing, in upper, mixed or lower case in turn.
+  const char* const spellings[] = {"", "%d.MSG", "%d.Msg", "%d.msg"};
+  const std::string killed = "Message file killed on 03-01-2024\r\n";
+  const std::string interest = "==========\r\nINTEREST EARNED:  50  scrounges on 03-05-2024\r\n";
+  ExtraMaint();  // the first one makes the lock file and the game log, which are then found
+  std::vector<int> readings;
+  for (int players : {4, 40}) {
+    SCOPED_TRACE(players);
+    NewDay();
+    DeleteByPattern(".", "*.msg");
+    std::vector<std::string> expected;
+    for (int r = 1; r <= players; ++r) {
+      PlayerRecord p = Player("P" + std::to_string(r), "A" + std::to_string(r), kYesterday);
+      p.Tally[5] = " 500";
+      p.ScroungesToday = Currency();
+      PutPlayer(r, p);
+      const char* spelling = spellings[r % 4];
+      char name[16];
+      std::snprintf(name, sizeof name, *spelling ? spelling : "%d.msg", r);
+      if (*spelling) std::ofstream(name, std::ios::binary) << killed;
+      expected.push_back(name);
+    }
+    DirectoryReadings directory;
+    ExtraMaint();
+    readings.push_back(directory.count());
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::directory_iterator(".")) {
+      const std::string n = e.path().filename();
+      if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".msg") == 0) files.push_back(n);
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);  // one file per player, under its own spelling
+    for (int r = 1; r <= players; ++r) {
+      const std::string n = std::to_string(r) + ".MSG";
+      EXPECT_EQ(Read(n), (r % 4 != 0 ? killed : "") + interest) << n;
+    }
+  }
+  EXPECT_EQ(readings[0], readings[1]);  // however many players miss their file
 }
 
 TEST_F(MaintTest, DayFilesScoreFileAndBulletins) {

@@ -61,6 +61,11 @@ TEST(DirectoryRead, FailureIsARunTimeErrorWhereverTheDirectoryIsRead) {
       {"look-up of a name in no usual spelling", [] { (void)ReadWholeFile("None.Dat"); }},
       {"append that would create", [] { AppendToFile("NEW.LOG", "x"); }},
       {"deletion by pattern", [] { DeleteByPattern(".", "*.msg"); }},
+      {"listing's first miss",
+       [] {
+         DirectoryListing listing;
+         AppendToFile("9.MSG", "x", &listing);
+       }},
   };
   // Failing at once and part-way through (after "." and ".." and a name or two).
   const struct {
@@ -84,6 +89,8 @@ TEST(DirectoryRead, AMissingDirectoryHoldsNothing) {
   Touch("plain");
   EXPECT_EQ(DeleteByPattern("nodir", "*.*"), 0);
   EXPECT_EQ(DeleteByPattern("plain", "*.*"), 0);  // a file, not a directory
+  DirectoryListing listing("nodir");
+  EXPECT_EQ(listing.Resolve("A.MSG"), "nodir/a.msg");
   int calls = 0;
   EXPECT_EQ(ReadDirectory("nodir", [&](std::string_view) {
               ++calls;

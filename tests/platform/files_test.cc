@@ -2,13 +2,17 @@
 #include "platform/error_of.h"
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 
+#include "platform/directory_readings.h"
 #include "platform/runtime_error.h"
 #include "platform/scratch_dir.h"
 
@@ -142,6 +146,61 @@ TEST(Files, DeleteByPatternLeavesNamesWithShellCharactersAlone) {
   Touch("keep.txt");
   EXPECT_EQ(DeleteByPattern(".", "*.msg"), 1);
   EXPECT_EQ(Listing(), std::vector<std::string>{"keep.txt"});
+}
+
+TEST(DirectoryListing, ResolvesEveryNameAsResolvePathDoes) {
+  ScratchDir dir;
+  mkdir("Game", 0777);
+  for (const char* n : {"1.msg", "2.MSG", "3.Msg", "Game/4.mSG", "Game/5.msg"}) Touch(n);
+  for (const char* where : {"", ".", "GAME"}) {
+    DirectoryListing listing(where);
+    const std::string prefix = std::string(where).size() < 2 ? "" : std::string(where) + "/";
+    for (const char* asked : {"1.MSG", "2.msg", "3.MSG", "3.msg", "4.Msg", "5.MSG", "9.MSG"}) {
+      SCOPED_TRACE(prefix + asked);
+      EXPECT_EQ(listing.Resolve(asked), ResolvePath(prefix + asked));
+    }
+  }
+  DirectoryListing listing;
+  EXPECT_EQ(listing.Resolve("game\\4.msg"), "Game/4.mSG");  // directories in the name
+}
+
+TEST(DirectoryListing, SeesFilesMadeBeforeTheLoopAndItsOwnCreates) {
+  ScratchDir dir;
+  // Another process makes a mixed-case message file before the loop starts.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(creat("7.Msg", 0666) >= 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  DirectoryListing listing;
+  AppendToFile("3.MSG", "new\r\n", &listing);  // the first miss reads the directory
+  AppendToFile("7.MSG", "old\r\n", &listing);
+  EXPECT_EQ(listing.Resolve("3.MsG"), "3.msg");
+  AppendToFile("3.Msg", "again\r\n", &listing);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"3.msg", "7.Msg"}));
+  EXPECT_EQ(ReadWholeFile("3.msg").value(), "new\r\nagain\r\n");
+  EXPECT_EQ(ReadWholeFile("7.Msg").value(), "old\r\n");
+}
+
+TEST(DirectoryListing, AnyNumberOfMissingNamesCostsOneReadingOfTheDirectory) {
+  ScratchDir dir;
+  Touch("keep.dat");
+  DirectoryReadings readings;
+  {
+    DirectoryListing listing;
+    for (int n = 1; n <= 50; ++n) AppendToFile(std::to_string(n) + ".MSG", "x", &listing);
+    EXPECT_EQ(ReadWholeFile("50.msg").value(), "x");
+  }
+  EXPECT_EQ(readings.count(), 1);
+  {
+    DirectoryListing listing;  // names in the usual spellings: no reading at all
+    for (int n = 1; n <= 50; ++n) AppendToFile(std::to_string(n) + ".msg", "y", &listing);
+  }
+  EXPECT_EQ(readings.count(), 1);
+  // Without a listing every miss reads the directory again.
+  for (int n = 51; n <= 53; ++n) AppendToFile(std::to_string(n) + ".MSG", "z");
+  EXPECT_EQ(readings.count(), 4);
 }
 
 TEST(RecordFile, CountsReadsWritesAndAppends) {
