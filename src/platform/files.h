@@ -11,7 +11,9 @@
 // Resolves a name (possibly with directories, '/' or '\' as separator) without regard to case,
 // component by component: an existing file or directory is used under its own spelling; a name
 // that does not exist yet keeps the existing directories' spelling and gets its last component in
-// lower case (when `lower_new` is true, as game files are) or as given.
+// lower case (when `lower_new` is true, as game files are) or as given. A directory that has to
+// be read to match a name and cannot be is a RuntimeError (57 device I/O, 75 access), here and in
+// every function below that takes a name.
 std::string ResolvePath(std::string_view name, bool lower_new = true);
 
 // One reading of a directory's names for a loop that looks up many names there (the daily

@@ -1,8 +1,11 @@
 // The door configuration file, the kind chosen from the drop-file path, and the failure paths
 // of opening drop files.
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
 
 #include "door/dropfile_test_util.h"
+#include "platform/dir_read.h"
 
 namespace {
 
@@ -101,6 +104,21 @@ TEST_F(DropOpenTest, MissingDropFileGoesToTheErrorTrapWithItsLocation) {
   WriteFile("userinfo.dat", "JANE DOE\n");
   EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("USERINFO.DAT"); }), 1);
   EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 30 "), std::string::npos);
+}
+
+TEST_F(DropOpenTest, DropFileWhoseDirectoryCannotBeReadIsNoMissingFile) {
+  // The drop file in mixed case, so that its directory is read to find it; the read fails.
+  ASSERT_EQ(mkdir("node1", 0755), 0);
+  std::ofstream("node1/Door.Sys", std::ios::binary) << kDoorSysText;
+  SetDirectoryReadHook([](const std::string& dir, DIR* d) -> dirent* {
+    if (dir.find("node1") == std::string::npos) return RealReadDirectoryEntry(d);
+    errno = EIO;
+    return nullptr;
+  });
+  const int status = ExitStatus([&] { ReadConfigNaming("NODE1/DOOR.SYS"); });
+  SetDirectoryReadHook(nullptr);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(ErrorLog().find("ERROR #  57  in Line"), std::string::npos) << ErrorLog();
 }
 
 TEST_F(DropOpenTest, ConfigurationFailures) {
