@@ -4,8 +4,10 @@
 // under $TMPDIR (or /tmp), removed at the end.
 //
 // Every player has banked scrounges below the cap (so each earns interest and gets an interest
-// message) and a message file of its own, as the game creates them. Most players have the
-// $2,000 of a new player, so the ranking is full of ties.
+// message). The maintenance is measured in three shapes of game directory, side by side: no
+// message files (removed by the sysop, a backup restored without them), one per player as the
+// game creates them, and every other player's missing. Most players have the $2,000 of a new
+// player, so the ranking is full of ties.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -26,9 +28,7 @@
 #include "door/door_state.h"
 #include "game/extra.h"
 #include "messages/bulletin.h"
-#include "messages/message_file.h"
 #include "platform/files.h"
-#include "platform/lock.h"
 #include "platform/port.h"
 #include "platform/runtime_error.h"
 
@@ -57,6 +57,11 @@ double MedianMs(int runs, const std::function<void()>& work,
   return ms[ms.size() / 2];
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // A game directory of `players` players that is due for its maintenance.
 void MakeGame(int players) {
   const std::string today = TodayText();
@@ -81,9 +86,34 @@ void MakeGame(int players) {
     if (n % 10 == 0) p.Cash = Currency::Whole(n % 977 * 13);  // a few richer, some tied
     if (n % 7 == 0) p.Tally[3] = " " + std::to_string(n % 50);
     file += EncodePlayer(p);
-    BenchPut(std::to_string(n) + ".msg", "Message file killed on " + today + "\r\n");
   }
   BenchPut(kPlayerFileName, file);
+}
+
+// Which players hold a message file.
+enum class Shape { kNone, kEvery, kHalf };
+
+const char* ShapeName(Shape s) {
+  return s == Shape::kNone ? "none" : s == Shape::kEvery ? "one each" : "half";
+}
+
+bool Holds(Shape s, int64_t n) { return s == Shape::kEvery || (s == Shape::kHalf && n % 2 == 0); }
+
+// Makes the message files of `players` players as `shape` has them: a file wanted is made when
+// missing (as the game makes one), the others are removed.
+void MakeMessageFiles(int64_t players, Shape shape) {
+  const std::string killed = "Message file killed on " + TodayText() + "\r\n";
+  for (int64_t n = 1; n <= players; ++n) {
+    const std::string name = std::to_string(n) + ".msg";
+    if (!Holds(shape, n)) {
+      unlink(name.c_str());
+      continue;
+    }
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 && write(fd, killed.data(), killed.size()) != static_cast<ssize_t>(killed.size()))
+      std::exit(1);
+    if (fd >= 0) close(fd);
+  }
 }
 
 // The player file read once with plain reads of a megabyte, each piece handed to `take`.
@@ -100,26 +130,32 @@ void ReadPlayerFile(const std::function<void(const char*, size_t)>& take) {
   close(fd);
 }
 
-// The I/O floor of the maintenance: the player file read once and written anew (a new file
-// written as it is read, then renamed into place).
-void IoFloorOfMaintenance() {
-  const int out = open("floor.tmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  ReadPlayerFile([&](const char* data, size_t n) {
-    if (write(out, data, n) != static_cast<ssize_t>(n)) std::exit(1);
-  });
-  if (out < 0 || close(out) != 0 || rename("floor.tmp", "floor.ply") != 0) std::exit(1);
-}
+// The I/O floor of the maintenance: the player file read once and written back once in place,
+// one interest entry appended to every player's message file (created where missing), and one
+// sync of the file system, as a pass that leaves its work durable ends with.
+double syncMs = 0;  // the part of the last floor that was its sync
 
-// The I/O floor of a pass whose record writes stay in place: every record read and written back
-// where it stands, one at a time, with the game's own record reads and writes.
-void RecordFloorOfMaintenance() {
-  PlayerFile file;
-  file.Open();
-  std::string bytes;
-  for (int64_t r = 1, count = file.Count(); r <= count; ++r) {
-    file.ReadBytes(r, bytes);
-    file.WriteBytes(r, bytes);
+void FloorOfMaintenance() {
+  std::string players;
+  ReadPlayerFile([&](const char* data, size_t n) { players.append(data, n); });
+  const int fd = open(kPlayerFileName, O_WRONLY | O_CLOEXEC);
+  if (fd < 0 || pwrite(fd, players.data(), players.size(), 0) !=
+                    static_cast<ssize_t>(players.size()) || close(fd) != 0)
+    std::exit(1);
+  const std::string entry =
+      "==========\r\nINTEREST EARNED:  50  scrounges on " + TodayText() + "\r\n";
+  for (int64_t r = 1, count = static_cast<int64_t>(players.size()) / kPlayerRecordSize; r <= count;
+       ++r) {
+    const int m = open((std::to_string(r) + ".msg").c_str(),
+                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (m < 0 || write(m, entry.data(), entry.size()) != static_cast<ssize_t>(entry.size()) ||
+        close(m) != 0)
+      std::exit(1);
   }
+  const double t0 = NowMs();
+  const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || syncfs(dir) != 0 || close(dir) != 0) std::exit(1);
+  syncMs = NowMs() - t0;
 }
 
 // The I/O floor of BULLETIN: the player file read once and the ranking file written.
@@ -130,23 +166,16 @@ void IoFloorOfBulletin(const std::string& ranking) {
   WriteWholeFile("floor.bul", ranking);
 }
 
-// The interest messages alone: one entry appended to every player's message file, as the
-// maintenance appends it.
-void MessagesAlone() {
-  GameLock messages(LockId::kMessages);
-  const int64_t players = FileLength(kPlayerFileName) / kPlayerRecordSize;
-  for (int64_t r = 1; r <= players; ++r)
-    AppendMessageEntry(std::to_string(r) + ".msg", {"INTEREST EARNED:  50  scrounges on today"});
-}
-
 // Median microseconds of one FileExists of `name`.
 double LookupUs(const std::string& name) {
   return MedianMs(21, [&] { (void)FileExists(name); }) * 1e3;
 }
 
+constexpr Shape kShapes[] = {Shape::kNone, Shape::kEvery, Shape::kHalf};
+
 struct Figures {
   int players;
-  double maint, wholeFloor, recordFloor, messages;
+  double maint[3], floor[3], sync[3];
   double bulletin, bulletinFloor;
   double missing, upperAsked, lowerAsked;
 };
@@ -159,15 +188,25 @@ Figures Measure(int players) {
   MakeGame(players);
   Figures f{};
   f.players = players;
-  f.maint = MedianMs(kRuns, [] { ExtraMaint(); });
-  // The file written anew is gone before each run, so that no run pays for freeing the last.
-  f.wholeFloor = MedianMs(kRuns, IoFloorOfMaintenance, [] { DeleteFile("floor.ply"); });
-  f.recordFloor = MedianMs(kRuns, RecordFloorOfMaintenance);
-  f.messages = MedianMs(kRuns, MessagesAlone);
+  for (int i = 0; i < 3; ++i) {
+    const Shape shape = kShapes[i];
+    // The maintenance and its floor in turns, so that both meet the same state of the machine.
+    std::vector<double> maint, floor, sync;
+    const auto prepare = [&] { MakeMessageFiles(players, shape); };
+    for (int run = 0; run < kRuns; ++run) {
+      maint.push_back(MedianMs(1, [] { ExtraMaint(); }, prepare));
+      floor.push_back(MedianMs(1, FloorOfMaintenance, prepare));
+      sync.push_back(syncMs);
+    }
+    f.maint[i] = Median(maint);
+    f.floor[i] = Median(floor);
+    f.sync[i] = Median(sync);
+  }
   f.bulletin = MedianMs(kRuns, [] { BULLETIN(); });
   const std::string ranking = *ReadWholeFile(kRankingFileName);
   f.bulletinFloor =
       MedianMs(kRuns, [&] { IoFloorOfBulletin(ranking); }, [] { DeleteFile("floor.bul"); });
+  MakeMessageFiles(players, Shape::kEvery);
   f.missing = LookupUs("NOSUCH.DAT");
   f.upperAsked = LookupUs(std::to_string(players / 2) + ".MSG");
   f.lowerAsked = LookupUs(std::to_string(players / 2) + ".msg");
@@ -178,16 +217,20 @@ Figures Measure(int players) {
 
 void Report(const std::vector<Figures>& all) {
   std::printf("Milliseconds, median of %d runs (each after a sync).\n\n", kRuns);
-  std::printf("Daily maintenance with its bulletins; every player earns interest.\n");
-  std::printf("  whole floor:  the player file read once and written anew\n");
-  std::printf("  record floor: every record read and written back in place, one at a time\n");
-  std::printf("  messages:     one interest entry appended to every player's message file\n");
-  std::printf("%9s %12s %12s %7s %13s %7s %10s\n", "players", "maintenance", "whole floor", "x",
-              "record floor", "x", "messages");
-  for (const Figures& f : all)
-    std::printf("%9d %12.1f %12.1f %6.2fx %13.1f %6.2fx %10.1f\n", f.players, f.maint,
-                f.wholeFloor, f.maint / f.wholeFloor, f.recordFloor, f.maint / f.recordFloor,
-                f.messages);
+  std::printf("Daily maintenance with its bulletins; every player earns interest. Message files:\n");
+  std::printf("  none, one each, or half the players'. Floor: the player file read and written\n");
+  std::printf("  once, one entry appended to every message file (made where missing), one syncfs\n");
+  std::printf("  (its sync alone in brackets; the maintenance itself does not sync).\n");
+  std::printf("%9s", "players");
+  for (Shape s : kShapes) std::printf(" | %9s %18s %6s", ShapeName(s), "floor (sync)", "x");
+  std::printf("\n");
+  for (const Figures& f : all) {
+    std::printf("%9d", f.players);
+    for (int i = 0; i < 3; ++i)
+      std::printf(" | %9.1f %9.1f (%6.1f) %5.2fx", f.maint[i], f.floor[i], f.sync[i],
+                  f.maint[i] / f.floor[i]);
+    std::printf("\n");
+  }
   std::printf("\nBULLETIN (the quit's); floor: the player file read once, the ranking file written\n");
   std::printf("%9s %12s %12s %7s\n", "players", "BULLETIN", "floor", "x");
   for (const Figures& f : all)
