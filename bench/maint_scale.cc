@@ -217,10 +217,11 @@ Figures Measure(int players) {
 
 void Report(const std::vector<Figures>& all) {
   std::printf("Milliseconds, median of %d runs (each after a sync).\n\n", kRuns);
-  std::printf("Daily maintenance with its bulletins; every player earns interest. Message files:\n");
-  std::printf("  none, one each, or half the players'. Floor: the player file read and written\n");
-  std::printf("  once, one entry appended to every message file (made where missing), one syncfs\n");
-  std::printf("  (its sync alone in brackets; the maintenance itself does not sync).\n");
+  std::printf("Daily maintenance with its bulletins; every player earns interest.\n");
+  std::printf("  Message files: none, one each, or half the players'.\n");
+  std::printf("  Floor: the player file read and written once, one entry appended to every\n");
+  std::printf("  message file (made where missing), one syncfs; its sync alone in brackets\n");
+  std::printf("  (the maintenance itself does not sync).\n");
   std::printf("%9s", "players");
   for (Shape s : kShapes) std::printf(" | %9s %18s %6s", ShapeName(s), "floor (sync)", "x");
   std::printf("\n");

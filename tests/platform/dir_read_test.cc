@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,13 +23,6 @@ void Touch(const std::string& name) {
   const int fd = creat(name.c_str(), 0666);
   ASSERT_GE(fd, 0) << name;
   close(fd);
-}
-
-std::vector<std::string> Listing() {
-  std::vector<std::string> names;
-  for (auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A directory whose reads give `entries` entries and then fail with `err`, while in scope.

@@ -22,13 +22,6 @@ namespace {
 
 std::string Read(const std::string& name) { return ReadWholeFile(name).value_or("<none>"); }
 
-std::vector<std::string> Listing() {
-  std::vector<std::string> names;
-  for (auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A disk with `room` bytes left that then answers every write with `err` (0: a write that makes
 // no progress). The hook is taken away again at the end of the scope.
 class FailingDisk {

@@ -25,13 +25,6 @@ void Touch(const std::string& name, const std::string& data = "x") {
   fclose(f);
 }
 
-std::vector<std::string> Listing() {
-  std::vector<std::string> names;
-  for (auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ResolvePath, MatchesWithoutRegardToCase) {
   ScratchDir dir;
   mkdir("Game", 0777);

@@ -3,8 +3,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class ScratchDir {
  public:
@@ -27,3 +29,11 @@ class ScratchDir {
   std::filesystem::path old_;
   std::string path_;
 };
+
+// The names in the current directory, sorted.
+inline std::vector<std::string> Listing() {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
