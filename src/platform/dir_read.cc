@@ -1,32 +1,28 @@
-// The file layer's directory reads: every name or a failure with errno, through the tests' seam
-// when set.
+// The file layer's directory reads: every name or a failure with errno.
 #include "platform/dir_read.h"
 
+#include <dirent.h>
+
 #include <cerrno>
-#include <memory>
-#include <utility>
 
-namespace {
-DirectoryReadHook& Hook() {
-  static DirectoryReadHook hook;
-  return hook;
-}
-}  // namespace
-
-dirent* RealReadDirectoryEntry(DIR* d) { return readdir(d); }
-
-void SetDirectoryReadHook(DirectoryReadHook hook) { Hook() = std::move(hook); }
+#include "platform/fs_ops.h"
 
 int ReadDirectory(const std::string& dir, const std::function<bool(std::string_view)>& take) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.c_str()), closedir);
+  DIR* d = Fs().opendir(dir.c_str());
   if (d == nullptr) return errno;
+  int err = 0;
   for (;;) {
     // readdir tells its end from a failure only by errno.
     errno = 0;
-    const dirent* e = Hook() ? Hook()(dir, d.get()) : RealReadDirectoryEntry(d.get());
-    if (e == nullptr) return errno;
+    const dirent* e = Fs().readdir(d);
+    if (e == nullptr) {
+      err = errno;
+      break;
+    }
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (!take(name)) return 0;
+    if (!take(name)) break;
   }
+  Fs().closedir(d);
+  return err;
 }

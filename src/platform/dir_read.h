@@ -1,9 +1,6 @@
-// Where the file layer reads directories, with the seam through which tests make a directory
-// read fail as a failing disk or network share does (in every build, the sanitizer build
-// included).
+// Where the file layer reads directories: every name, or a failure with its errno (a failing disk
+// or network share), through the file-system table (fs_ops.h) that tests replace.
 #pragma once
-#include <dirent.h>
-
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,13 +10,3 @@
 // of the opendir or readdir that failed. A readdir that fails is a failure, never the end of the
 // directory.
 int ReadDirectory(const std::string& dir, const std::function<bool(std::string_view)>& take);
-
-// One readdir as the disk answers it: the next entry, or nullptr at the end (errno left alone)
-// or on a failure (errno set).
-dirent* RealReadDirectoryEntry(DIR* d);
-
-// Test seam: when set, every readdir of the file layer goes to the hook instead, which may pass
-// it on to RealReadDirectoryEntry or fail it (nullptr with errno set). An empty hook puts the
-// real reads back.
-using DirectoryReadHook = std::function<dirent*(const std::string& dir, DIR* d)>;
-void SetDirectoryReadHook(DirectoryReadHook hook);

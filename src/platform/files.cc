@@ -363,12 +363,11 @@ int DeleteByPattern(std::string_view dir, std::string_view pattern) {
 
 std::vector<std::string> RemoveLeftoverTemporaries(std::string_view dir, int64_t min_age_seconds) {
   const std::string where = dir.empty() ? std::string(".") : ResolvePath(dir, false);
-  DIR* d = Fs().opendir(where.c_str());
-  if (d == nullptr) return {};
   std::vector<std::string> leftovers;
-  while (dirent* e = Fs().readdir(d))
-    if (IsRewriteTemporary(e->d_name)) leftovers.emplace_back(e->d_name);
-  Fs().closedir(d);
+  ReadNames(where, [&](std::string_view n) {
+    if (IsRewriteTemporary(n)) leftovers.emplace_back(n);
+    return true;
+  });
   // File times come from the kernel's clock, so the age is told by it too.
   const int64_t now = static_cast<int64_t>(time(nullptr));
   std::vector<std::string> removed;

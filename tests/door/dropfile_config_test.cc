@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "door/dropfile_test_util.h"
-#include "platform/dir_read.h"
+#include "platform/directory_read_seam.h"
 
 namespace {
 
@@ -110,13 +110,15 @@ TEST_F(DropOpenTest, DropFileWhoseDirectoryCannotBeReadIsNoMissingFile) {
   // The drop file in mixed case, so that its directory is read to find it; the read fails.
   ASSERT_EQ(mkdir("node1", 0755), 0);
   std::ofstream("node1/Door.Sys", std::ios::binary) << kDoorSysText;
-  SetDirectoryReadHook([](const std::string& dir, DIR* d) -> dirent* {
-    if (dir.find("node1") == std::string::npos) return RealReadDirectoryEntry(d);
-    errno = EIO;
-    return nullptr;
-  });
-  const int status = ExitStatus([&] { ReadConfigNaming("NODE1/DOOR.SYS"); });
-  SetDirectoryReadHook(nullptr);
+  int status = 0;
+  {
+    DirectoryReadSeam failing([](const std::string& dir, DIR* d) -> dirent* {
+      if (dir.find("node1") == std::string::npos) return DirectoryReadSeam::Real(d);
+      errno = EIO;
+      return nullptr;
+    });
+    status = ExitStatus([&] { ReadConfigNaming("NODE1/DOOR.SYS"); });
+  }
   EXPECT_EQ(status, 1);
   EXPECT_NE(ErrorLog().find("ERROR #  57  in Line"), std::string::npos) << ErrorLog();
 }

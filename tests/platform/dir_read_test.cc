@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_read_seam.h"
 #include "platform/error_of.h"
 #include "platform/files.h"
 #include "platform/scratch_dir.h"
@@ -28,20 +29,19 @@ void Touch(const std::string& name) {
 // A directory whose reads give `entries` entries and then fail with `err`, while in scope.
 class FailingDirectory {
  public:
-  FailingDirectory(int entries, int err) {
-    SetDirectoryReadHook([this, entries, err](const std::string&, DIR* d) -> dirent* {
-      if (given_ == entries) {
-        errno = err;
-        return nullptr;
-      }
-      ++given_;
-      return RealReadDirectoryEntry(d);
-    });
-  }
-  ~FailingDirectory() { SetDirectoryReadHook(nullptr); }
+  FailingDirectory(int entries, int err)
+      : seam_([this, entries, err](const std::string&, DIR* d) -> dirent* {
+          if (given_ == entries) {
+            errno = err;
+            return nullptr;
+          }
+          ++given_;
+          return DirectoryReadSeam::Real(d);
+        }) {}
 
  private:
   int given_ = 0;
+  DirectoryReadSeam seam_;
 };
 
 TEST(DirectoryRead, FailureIsARunTimeErrorWhereverTheDirectoryIsRead) {

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "data/settings.h"
-#include "platform/dir_read.h"
+#include "platform/directory_read_seam.h"
 #include "platform/error_of.h"
 #include "util_fixture.h"
 
@@ -38,13 +38,14 @@ TEST_F(Resets, DoorResetWhoseDirectoryReadFailsIsARunTimeError) {
   // the menu again as if the files were deleted.
   WriteWholeFile("1.msg", "x");
   WriteWholeFile("makeup.dat", "999\r\n");
-  SetDirectoryReadHook([](const std::string&, DIR*) -> dirent* {
-    errno = EIO;
-    return nullptr;
-  });
   con_.TypeText("1\n4\n");
-  EXPECT_EQ(ErrorOf([&] { RunVornutil(con_); }), 57);
-  SetDirectoryReadHook(nullptr);
+  {
+    DirectoryReadSeam failing([](const std::string&, DIR*) -> dirent* {
+      errno = EIO;
+      return nullptr;
+    });
+    EXPECT_EQ(ErrorOf([&] { RunVornutil(con_); }), 57);
+  }
   EXPECT_EQ(Shown("Brindlox Utility Program v1.0"), 1);
   EXPECT_EQ(Shown("Resetting the entire door!"), 1);
   EXPECT_TRUE(FileExists("1.msg"));
