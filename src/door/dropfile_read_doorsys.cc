@@ -89,14 +89,12 @@ void ParseUserInfo(std::string_view text, DoorState& d) {
 
 void ReadDoorSysFile() { ParseDoorSys(ReadDropText(droploc::kDoorSys), Door()); }
 
+// The DOOR.SYS beside it comes first, so with both missing the DOOR.SYS is the one reported.
 void ReadUserInfoFile() {
   DoorState& d = Door();
   const std::string userinfo = d.DropFilePath;
-  const std::string text = ReadDropText(droploc::kUserInfo);
-  const std::string actual = d.DropFileActual;
   d.DropFilePath = userinfo.substr(0, userinfo.size() - 12) + "DOOR.SYS";
   ReadDoorSysFile();
   d.DropFilePath = userinfo;
-  d.DropFileActual = actual;
-  ParseUserInfo(text, d);
+  ParseUserInfo(ReadDropText(droploc::kUserInfo), d);
 }

@@ -84,7 +84,8 @@ TEST_F(DropOpenTest, MissingDropFileGoesToTheErrorTrapWithItsLocation) {
       {"CALLINFO.BBS", "ERROR #  53  in Line 20 "}, {"DOOR.SYS", "ERROR #  53  in Line 30 "},
       {"DORINFO1.DEF", "ERROR #  53  in Line 40 "}, {"GTUSER.BBS", "ERROR #  53  in Line 45 "},
       {"PCBOARD.SYS", "ERROR #  53  in Line 50 "},  {"USERS.SYS", "ERROR #  53  in Line 60 "},
-      {"TRIBBS.SYS", "ERROR #  53  in Line 73 "},   {"USERINFO.DAT", "ERROR #  53  in Line 75 "},
+      {"TRIBBS.SYS", "ERROR #  53  in Line 73 "},
+      {"USERINFO.DAT", "ERROR #  53  in Line 30 "},  // its DOOR.SYS is read first
       {"SFDOORS.DAT", "ERROR #  53  in Line 120 "},
   };
   for (const auto& r : rows) {
@@ -104,6 +105,12 @@ TEST_F(DropOpenTest, MissingDropFileGoesToTheErrorTrapWithItsLocation) {
   WriteFile("userinfo.dat", "JANE DOE\n");
   EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("USERINFO.DAT"); }), 1);
   EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 30 "), std::string::npos);
+  // Its DOOR.SYS present, USERINFO.DAT itself missing: the USERINFO.DAT location.
+  DeleteFile("KELVANE.ERR");
+  DeleteFile("userinfo.dat");
+  WriteFile("door.sys", kDoorSysText);
+  EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("USERINFO.DAT"); }), 1);
+  EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 75 "), std::string::npos) << ErrorLog();
 }
 
 TEST_F(DropOpenTest, DropFileWhoseDirectoryCannotBeReadIsNoMissingFile) {
