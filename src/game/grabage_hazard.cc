@@ -118,7 +118,7 @@ Currency DoctorsBill(Currency worth, float draw) {
 }
 
 bool PayDoctorsBill(PlayerRecord& p, Currency bill, Currency sharePrice) {
-  if (bill.raw <= 0) return false;  // nothing to pay: neither cash nor shares change
+  // A bill of 0 (a small worth) runs the same steps: the cash still loses its fraction.
   bool soldShares = false;
   const double held = TallyValue(p, 3);
   if (Int((p.Cash - bill).ToDouble()) < 0 && held > 0) {

@@ -92,7 +92,7 @@ TEST(DoctorsBillTest, FromHalfAPercentOfTheWorthToTwiceThat) {
 
 TEST(PayDoctorsBillTest, CashFirstThenSharesForNothing) {
   const struct {
-    int64_t cash;
+    double cash;
     const char* shares;
     int64_t price;
     int64_t bill;
@@ -107,11 +107,12 @@ TEST(PayDoctorsBillTest, CashFirstThenSharesForNothing) {
       {990, " 5", 21, 1000, 0, 5, true},      // a shortfall of 10 sells none, the cash still goes
       {300, " 50", 0, 1000, 0, 50, true},     // no price: nothing sold
       {300, "0", 21, 1000, 300, 0, false},    // cannot pay, no shares: not charged
-      {-400, " 30", 21, 0, -400, 30, false},  // no bill: nothing happens
+      {150.75, "0", 21, 0, 150, 0, false},    // a bill of 0 still takes the cash down to INT
+      {-400, " 30", 21, 0, 0, 11, true},      // and a debt is a shortfall: INT(400 / 21) sold
   };
   for (const auto& c : cases) {
     PlayerRecord p = NewPlayer("A", "A", "1", 5);
-    p.Cash = Money(c.cash);
+    p.Cash = Currency::FromDouble(c.cash);
     p.Tally[3] = c.shares;
     EXPECT_EQ(PayDoctorsBill(p, Money(c.bill), Money(c.price)), c.sold) << c.cash << c.shares;
     EXPECT_EQ(p.Cash, Money(c.cashAfter)) << c.cash << c.shares;
