@@ -361,6 +361,9 @@ void DoorInit() {
       d.port = owned_port.get();
     }
   }
+  // BRINDLOX_PORT=none: nobody on a line, the session is played on the local screen alone.
+  const bool noCaller =
+      portFromEnvironment && choice.kind == PortChoice::Kind::kNone && choice.error.empty();
 
   // Completion of the caller fields.
   if (d.UserFirstName.empty()) {
@@ -371,6 +374,7 @@ void DoorInit() {
   // The channel, not the drop file, decides that a caller is there: hosts write a local port
   // (COM0) for telnet callers, who still get every byte. The drop file's values stay as read.
   if (!d.LocalSession && d.port) d.LocalOnly = 0;
+  if (noCaller) d.LocalOnly = 1;
 
   // The local work area is rows 1-23: the status bar's rows never scroll.
   if (d.SysopConsole) DoorWorkArea(false);
@@ -379,7 +383,7 @@ void DoorInit() {
     d.CursorRow = std::clamp(d.console->Model().CursorRow(), 1, 23);
     d.CursorCol = std::clamp(d.console->Model().CursorCol(), 1, 80);
   }
-  if (d.LocalSession) return;
+  if (d.LocalSession || noCaller) return;
   OpenCallerPort(d);
 }
 

@@ -186,6 +186,37 @@ TEST_F(BbsSession, QuitWritesTheDropFileBackAndTheCallerNeverSeesTheStatusBar) {
   EXPECT_EQ(Count(out, "\x1b[2J"), Count(out, "\x1b[2J\x1b[H"));
 }
 
+// BRINDLOX_PORT=none: a drop-file session with nobody on a line, played at the terminal that
+// started the door, which is then the local screen with its status bar.
+TEST_F(BbsSession, NoChannelPlaysTheSessionOnTheLocalScreenAlone) {
+  WriteFile(drop_, Joined(kDoorSys, "\n"));
+  const int start = MinuteOfDayNow();
+  e2e::PtyRun local(game_, {"BRINDLOX_PORT=none", kBuild + "/brindlox", "door.cfg"}, "ansi",
+                    "/usr/bin/env");
+  // No terminal detection: nothing answers for a line that is not there.
+  ASSERT_TRUE(local.WaitFor("Continue")) << local.output;
+  EXPECT_EQ(local.output.find("\x1b[6n"), std::string::npos);
+  EXPECT_NE(local.output.find("HOME=Help"), std::string::npos);
+  // The local screen gets its text word by word, each word placed.
+  local.Send("\r");
+  ASSERT_TRUE(local.WaitFor("alias")) << local.output;
+  local.Send("Joey\r");
+  ASSERT_TRUE(local.WaitFor("Continue")) << local.output;
+  local.Send("\r");
+  ASSERT_TRUE(local.WaitFor("Happy")) << local.output;
+  local.Send("Y");
+  ASSERT_TRUE(local.WaitFor("\x1b[20;55H")) << local.output;
+  EXPECT_EQ(NodeOfFirstPlayer(), "1  ");
+  local.Send("Q");
+  ASSERT_TRUE(local.WaitFor("TOP")) << local.output;
+  local.Send("N");
+  EXPECT_EQ(local.Wait(), 0) << local.output;
+  EXPECT_EQ(NodeOfFirstPlayer(), "999");
+  ExpectWrittenBack(start);
+  EXPECT_TRUE(ErrorLogPath().empty());
+  EXPECT_EQ(local.output.find("Device unavailable"), std::string::npos);
+}
+
 TEST_F(BbsSession, ALostCallerIsSavedOfflineAndTheDropFileWrittenBack) {
   struct Case {
     const char* name;
