@@ -125,11 +125,17 @@ Currency CurrencyOf(std::string_view text) {
 
 }  // namespace
 
+void OverflowError() { throw RuntimeError(6, 0, "overflow"); }
+
 Currency Currency::FromDouble(double v) {
-  double scaled = std::round(v * 10000.0);  // half away from zero
-  if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) throw RuntimeError(6, 0, "overflow");
+  const double scaled = std::round(v * 10000.0);  // half away from zero
+  // -2^63 and 2^63 exactly: everything in between converts.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (!(scaled >= -kLimit && scaled < kLimit)) OverflowError();
   return FromRaw(static_cast<int64_t>(scaled));
 }
+
+Currency ValCurrency(std::string_view text) { return CurrencyOf(text); }
 
 double Int(double v) { return std::floor(v); }
 

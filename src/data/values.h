@@ -8,19 +8,47 @@
 
 using Single = float;  // 32-bit IEEE float
 
-// CURRENCY: 64-bit signed integer counting ten-thousandths.
+// The run-time error of a number that leaves its type's range: error 6, "Overflow".
+[[noreturn]] void OverflowError();
+
+// CURRENCY: 64-bit signed integer counting ten-thousandths. Every operation that leaves the
+// range (about 922 trillion either way) is error 6, as the conversions are.
 struct Currency {
   int64_t raw = 0;  // value * 10000
   static Currency FromRaw(int64_t r) { Currency c; c.raw = r; return c; }
   static Currency FromDouble(double v);   // rounds to the nearest ten-thousandth
-  static Currency Whole(int64_t v) { return FromRaw(v * 10000); }
+  static Currency Whole(int64_t v) {
+    int64_t r;
+    if (__builtin_mul_overflow(v, int64_t{10000}, &r)) OverflowError();
+    return FromRaw(r);
+  }
   double ToDouble() const { return static_cast<double>(raw) / 10000.0; }
-  Currency operator+(Currency o) const { return FromRaw(raw + o.raw); }
-  Currency operator-(Currency o) const { return FromRaw(raw - o.raw); }
-  Currency& operator+=(Currency o) { raw += o.raw; return *this; }
-  Currency& operator-=(Currency o) { raw -= o.raw; return *this; }
+  Currency operator+(Currency o) const {
+    int64_t r;
+    if (__builtin_add_overflow(raw, o.raw, &r)) OverflowError();
+    return FromRaw(r);
+  }
+  Currency operator-(Currency o) const {
+    int64_t r;
+    if (__builtin_sub_overflow(raw, o.raw, &r)) OverflowError();
+    return FromRaw(r);
+  }
+  Currency& operator+=(Currency o) { return *this = *this + o; }
+  Currency& operator-=(Currency o) { return *this = *this - o; }
   auto operator<=>(const Currency&) const = default;
 };
+
+// LONG arithmetic for the 32-bit counters of the records: a result outside 32 bits is error 6.
+inline int32_t LongSum(int32_t a, int64_t b) {
+  int64_t r;
+  if (__builtin_add_overflow(static_cast<int64_t>(a), b, &r) || r < INT32_MIN || r > INT32_MAX)
+    OverflowError();
+  return static_cast<int32_t>(r);
+}
+
+// Text-to-number read straight into CURRENCY: exact to four decimal places (no binary rounding),
+// a fifth rounding half away from zero; error 6 beyond the range.
+Currency ValCurrency(std::string_view text);
 
 // INT: the largest whole number not above v.
 double Int(double v);

@@ -58,7 +58,7 @@ Currency HospitalBill(Currency worth, float rnd) {
   // A worth of 0 or less (cash in debt) owes nothing: a negative bill would hand out cash.
   if (worth.raw <= 0) return Currency{};
   // Half of one percent worked out in CURRENCY, where 0.01 is exact: worth / 200 to four places.
-  const Currency base = Currency::FromRaw((worth.raw + 100) / 200);
+  const Currency base = Currency::FromRaw((worth + Currency::FromRaw(100)).raw / 200);
   return Currency::FromDouble(Int(static_cast<double>(rnd) * base.ToDouble() + base.ToDouble()));
 }
 

@@ -101,7 +101,7 @@ AttackNext Blackball() {
   }
   {
     TargetLock lock;
-    ++v.Target.BadBargains[store];
+    v.Target.BadBargains[store] = LongSum(v.Target.BadBargains[store], 1);
     WriteTarget();
   }
   WriteOwn();

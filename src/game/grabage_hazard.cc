@@ -113,7 +113,7 @@ void AfterSearchHazard(ScroungeVisit& v) {
 Currency DoctorsBill(Currency worth, float draw) {
   if (worth.raw <= 0) return Currency();
   // Half of one percent worked out in CURRENCY, where 0.01 is exact: worth / 200 to four places.
-  const Currency base = Currency::FromRaw((worth.raw + 100) / 200);
+  const Currency base = Currency::FromRaw((worth + Currency::FromRaw(100)).raw / 200);
   return Currency::FromDouble(Int(static_cast<double>(draw) * base.ToDouble() + base.ToDouble()));
 }
 

@@ -50,7 +50,7 @@ void LookForHelper() {
   }
   const double r = Int(RND() * 30.0f + 1.0f);
   const double charisma = static_cast<double>(static_cast<Single>(p.Charisma) + g.Bonuses.Charisma);
-  p.HelperSearches += 1;
+  p.HelperSearches = LongSum(p.HelperSearches, 1);
   if (r > charisma) {
     Centred(20, "Your `CHARISMA` was not good enough!");
     Centred(21, "You lost one turn searching.");
@@ -62,7 +62,7 @@ void LookForHelper() {
     return;
   }
   p.ScroungesToday = p.ScroungesToday + Currency::Whole(kScroungesPerHelper);
-  p.Helpers += 1;
+  p.Helpers = LongSum(p.Helpers, 1);
   Reprint(3, FieldNum(p.Helpers));
   Reprint(5, FieldNum(SearchesLeft()));
   Centred(20, "You find `one` worker and gain `three` scrounges!");

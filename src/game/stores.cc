@@ -11,7 +11,6 @@
 #include "game/draws.h"
 #include "game/session_state.h"
 #include "game/value.h"
-#include "platform/runtime_error.h"
 
 namespace {
 
@@ -141,14 +140,14 @@ void Accept(StoreVisit& v) {
   }
   p.Cash += v.offer;
   EmptySlot(p, v.item);
-  p.StoreSales[v.store] += 1;
+  p.StoreSales[v.store] = LongSum(p.StoreSales[v.store], 1);
   WritePlayer();
   v.round = 0;
   Tidy();
 }
 
 void BadBargain(StoreVisit& v) {
-  P().BadBargains[v.store] += 1;
+  P().BadBargains[v.store] = LongSum(P().BadBargains[v.store], 1);
   v.round = 0;
 }
 
@@ -300,7 +299,8 @@ void StoresScreen() {
 Currency StoreOffer(Currency value, Single rate) {
   const long double product =
       std::floor(static_cast<long double>(value.raw) * static_cast<long double>(rate) / 100000.0L);
-  if (!(std::fabs(product) < 9.2e14L)) throw RuntimeError(6, 0, "overflow");
+  // Whole units beyond the CURRENCY range are error 6 (Whole checks; this keeps the cast sound).
+  if (!(std::fabs(product) < 9.2e18L)) OverflowError();
   const Currency offer = Currency::Whole(static_cast<int64_t>(product));
   return offer < Currency::Whole(1) ? Currency::Whole(1) : offer;
 }

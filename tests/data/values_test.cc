@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "platform/error_of.h"
@@ -90,6 +91,79 @@ TEST(Currency, FromDoubleRoundsToTenThousandthsHalfAwayFromZero) {
   for (const Case& c : cases) EXPECT_EQ(Currency::FromDouble(c.v).raw, c.raw) << c.v;
   EXPECT_EQ(ErrorOf([] { Currency::FromDouble(1e300); }), 6);
   EXPECT_EQ(ErrorOf([] { Currency::FromDouble(std::nan("")); }), 6);
+}
+
+// Sums, differences and conversions at the ends of the CURRENCY range, and the 32-bit counters:
+// a result that fits is exact, one that does not is error 6 (never a wrapped value).
+TEST(Currency, ArithmeticAtTheLimitsIsExactOrErrorSix) {
+  constexpr int64_t kMax = INT64_MAX, kMin = INT64_MIN;
+  const Currency max = Currency::FromRaw(kMax), min = Currency::FromRaw(kMin);
+  const Currency one = Currency::FromRaw(1);
+  struct Case {
+    const char* what;
+    std::function<Currency()> f;
+    int64_t raw;  // the result when it fits
+    int error;
+  } cases[] = {
+      {"max + 0", [&] { return max + Currency(); }, kMax, 0},
+      {"max + one ten-thousandth", [&] { return max + one; }, 0, 6},
+      {"min - one ten-thousandth", [&] { return min - one; }, 0, 6},
+      {"min + max", [&] { return min + max; }, -1, 0},
+      {"0 - min", [&] { return Currency() - min; }, 0, 6},
+      {"max - max", [&] { return max - max; }, 0, 0},
+      {"the wrapped sale",
+       [] { return Currency::Whole(919999999999000) + Currency::Whole(3000000000000); }, 0, 6},
+      {"+= past the top", [&] { Currency c = max; c += one; return c; }, 0, 6},
+      {"-= past the bottom", [&] { Currency c = min; c -= one; return c; }, 0, 6},
+      {"largest whole", [] { return Currency::Whole(922337203685477); }, 9223372036854770000, 0},
+      {"one whole more", [] { return Currency::Whole(922337203685478); }, 0, 6},
+      {"smallest whole", [] { return Currency::Whole(-922337203685477); }, -9223372036854770000,
+       0},
+      {"one whole less", [] { return Currency::Whole(-922337203685478); }, 0, 6},
+      {"920 trillion from a double", [] { return Currency::FromDouble(920e12); },
+       9200000000000000000, 0},
+      {"-2^63 / 10000 from a double", [] { return Currency::FromDouble(-922337203685477.5808); },
+       kMin, 0},
+      {"2^63 / 10000 from a double", [] { return Currency::FromDouble(922337203685477.5808); }, 0,
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Currency result;
+    EXPECT_EQ(ErrorOf([&] { result = c.f(); }), c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(result.raw, c.raw);
+    }
+  }
+  struct Count {
+    int32_t a;
+    int64_t b;
+    int32_t sum;
+    int error;
+  } counts[] = {
+      {INT32_MAX - 1, 1, INT32_MAX, 0}, {INT32_MAX, 1, 0, 6},   {INT32_MIN, -1, 0, 6},
+      {INT32_MIN, 1, INT32_MIN + 1, 0}, {0, INT64_MAX, 0, 6},   {5, -7, -2, 0},
+  };
+  for (const Count& c : counts) {
+    int32_t sum = 0;
+    EXPECT_EQ(ErrorOf([&] { sum = LongSum(c.a, c.b); }), c.error) << c.a << " + " << c.b;
+    if (c.error == 0) {
+      EXPECT_EQ(sum, c.sum) << c.a << " + " << c.b;
+    }
+  }
+}
+
+TEST(Currency, TextReadsExactlyToFourPlaces) {
+  struct Case {
+    const char* text;
+    int64_t raw;
+  } cases[] = {
+      {" 0.1", 1000},    {" 0.0001", 1},  {"0.00005", 1},  {"-0.00005", -1}, {" 2.5 extra", 25000},
+      {"abc", 0},        {"", 0},         {"1E2", 1000000},
+      {" 922337203685477.5807", INT64_MAX},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValCurrency(c.text).raw, c.raw) << c.text;
+  EXPECT_EQ(ErrorOf([] { ValCurrency(" 922337203685478"); }), 6);
 }
 
 TEST(Val, ReadsAsFarAsTheTextFormsANumber) {

@@ -108,6 +108,34 @@ TEST_F(StoresTest, AcceptedOfferPaysAndEmptiesTheSlot) {
   EXPECT_EQ(Trim(after.Node), "999");
 }
 
+// Cash or a count that would leave its range stops the session with error 6; nothing wraps.
+TEST_F(StoresTest, ASaleBeyondTheRangeOfCashOrCountIsErrorSix) {
+  const struct {
+    const char* what;
+    Currency cash;
+    Currency value;
+    int32_t sales;
+    Currency cashAfter;
+    int32_t salesAfter;
+  } cases[] = {
+      {"cash", Money(919999999999000), Money(3000000000000), 0, Money(919999999999000), 0},
+      {"sales count", Money(2000), Money(100), INT32_MAX, Money(2100), INT32_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFile("KELVANE.ERR");
+    PlayerRecord bob = Bob();
+    bob.Cash = c.cash;
+    bob.ItemValue[1] = c.value;
+    bob.StoreSales[9] = c.sales;
+    const PlayerRecord after = Sell(bob, "S9\r1\rA");
+    EXPECT_NE(ReadWholeFile("KELVANE.ERR").value_or("").find("ERROR #  6 "), std::string::npos);
+    EXPECT_EQ(after.Cash, c.cashAfter);
+    EXPECT_EQ(after.StoreSales[9], c.salesAfter);
+    EXPECT_EQ(Trim(after.Node), "999");
+  }
+}
+
 TEST_F(StoresTest, GreetingFollowsSalesAgainstBadBargains) {
   const struct {
     int32_t sales, bad;
