@@ -116,6 +116,7 @@ PlayerRecord DecodePlayer(std::string_view in) {
 double TallyValue(const PlayerRecord& r, int i) { return Val(r.Tally[static_cast<size_t>(i)]); }
 
 void SetTally(PlayerRecord& r, int i, double v) { r.Tally[static_cast<size_t>(i)] = NumText(v); }
+void SetTally(PlayerRecord& r, int i, Currency v) { r.Tally[static_cast<size_t>(i)] = NumText(v); }
 
 std::string_view RawAlias(std::string_view bytes) { return bytes.substr(kAliasAt, 20); }
 std::string_view RawLastPlayed(std::string_view bytes) { return bytes.substr(kLastPlayedAt, 10); }
@@ -127,6 +128,9 @@ Currency RawScroungesToday(std::string_view bytes) { return GetCurrency(bytes, k
 int32_t RawHelpers(std::string_view bytes) { return GetLong(bytes, kStatsAt + 4 * 5); }
 void SetRawScroungesToday(std::string& bytes, Currency v) { PutCurrency(bytes, kScroungesAt, v); }
 void SetRawTally(std::string& bytes, int i, double v) {
+  PutText(bytes, kTallyAt + kTallyWidth * i, NumText(v), kTallyWidth);
+}
+void SetRawTally(std::string& bytes, int i, Currency v) {
   PutText(bytes, kTallyAt + kTallyWidth * i, NumText(v), kTallyWidth);
 }
 

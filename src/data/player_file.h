@@ -38,6 +38,7 @@ PlayerRecord DecodePlayer(std::string_view bytes);  // bytes.size() == kPlayerRe
 double TallyValue(const PlayerRecord& r, int i);
 // Tally(i) := number in text form (leading blank for >= 0).
 void SetTally(PlayerRecord& r, int i, double v);
+void SetTally(PlayerRecord& r, int i, Currency v);
 bool SlotEmpty(const PlayerRecord& r, int i);       // ItemName(i) trimmed == "EMPTY"
 int ItemCount(const PlayerRecord& r);               // occupied slots 1..30
 void EmptySlot(PlayerRecord& r, int i);
@@ -53,6 +54,7 @@ Currency RawScroungesToday(std::string_view bytes);
 int32_t RawHelpers(std::string_view bytes);
 void SetRawScroungesToday(std::string& bytes, Currency v);
 void SetRawTally(std::string& bytes, int i, double v);  // as SetTally
+void SetRawTally(std::string& bytes, int i, Currency v);
 
 // The creation values of a new player (stats left 0: the creation dialogue rolls them).
 PlayerRecord NewPlayer(std::string_view real_name, std::string_view alias, std::string_view node,

@@ -139,6 +139,12 @@ Currency ValCurrency(std::string_view text) { return CurrencyOf(text); }
 
 double Int(double v) { return std::floor(v); }
 
+Currency Int(Currency v) {
+  int64_t whole = v.raw / 10000;
+  if (v.raw % 10000 < 0) --whole;  // toward minus infinity
+  return Currency::Whole(whole);
+}
+
 std::string NumText(double v) { return WithBlank(Digits(v)); }
 std::string NumText(Currency v) { return WithBlank(CurrencyDigits(v.raw)); }
 std::string NumTextSingle(Single v) { return WithBlank(Digits(v)); }

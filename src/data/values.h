@@ -50,8 +50,9 @@ inline int32_t LongSum(int32_t a, int64_t b) {
 // a fifth rounding half away from zero; error 6 beyond the range.
 Currency ValCurrency(std::string_view text);
 
-// INT: the largest whole number not above v.
+// INT: the largest whole number not above v; on CURRENCY exactly (error 6 below the range).
 double Int(double v);
+Currency Int(Currency v);
 
 // Text form (STR$-like): shortest decimal digits, a leading blank for 0 or more, a minus sign
 // otherwise, no trailing blank. " 5", "-3", " 2.5", " 0.5" (a leading zero; ".5" reads too).

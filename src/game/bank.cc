@@ -16,7 +16,7 @@ void PrintValue(int row, const std::string& text) {
   DoorPrint(text, {.bg = kRed, .row = row, .col = 41, .colourCodes = true});
 }
 
-void ReprintBankedAndToday(double banked) {
+void ReprintBankedAndToday(Currency banked) {
   const PlayerRecord& p = Game().Player;
   PrintValue(7, "      ");
   PrintValue(7, FieldNum(banked));
@@ -24,31 +24,32 @@ void ReprintBankedAndToday(double banked) {
   PrintValue(9, FieldNum(p.ScroungesToday));
 }
 
-// The amount typed at row 17; a lost caller ends the session here.
-double AskAmount(const char* prompt) {
+// The amount typed at row 17, read as CURRENCY like the bank itself (0.1 + 0.2 is 0.3 there);
+// a lost caller ends the session here.
+Currency AskAmount(const char* prompt) {
   DoorInput({.maxLen = 4, .timeout = 240, .prompt = prompt, .row = 17, .col = 23, .echo = true});
   if (CallerLost()) LostCaller();
-  return Val(Door().DoorKey);
+  return ValCurrency(Door().DoorKey);
 }
 
-void Withdraw(double& banked) {
+void Withdraw(Currency& banked) {
   PlayerRecord& p = Game().Player;
-  const double n = AskAmount("Withdraw how many? ");
-  if (n > 0 && n <= banked) {
+  const Currency n = AskAmount("Withdraw how many? ");
+  if (n.raw > 0 && n <= banked) {
     banked -= n;
     SetTally(p, 5, banked);
-    p.ScroungesToday = Currency::FromDouble(p.ScroungesToday.ToDouble() + n);
+    p.ScroungesToday += n;
     WritePlayer();
     ReprintBankedAndToday(banked);
   }
   DoorClearEol(17, 1, 0);
 }
 
-void Deposit(double& banked) {
+void Deposit(Currency& banked) {
   PlayerRecord& p = Game().Player;
-  const double n = AskAmount("Deposit how many? ");
-  if (n > 0 && n <= p.ScroungesToday.ToDouble() && banked + n <= Game().MaxBanked.ToDouble()) {
-    p.ScroungesToday = Currency::FromDouble(p.ScroungesToday.ToDouble() - n);
+  const Currency n = AskAmount("Deposit how many? ");
+  if (n.raw > 0 && n <= p.ScroungesToday && banked + n <= Game().MaxBanked) {
+    p.ScroungesToday -= n;
     banked += n;
     SetTally(p, 5, banked);
     WritePlayer();
@@ -67,7 +68,7 @@ void Row22Message(const std::string& text) {
 
 MenuNext BankScreen() {
   GameSession& g = Game();
-  double banked = TallyValue(g.Player, 5);
+  Currency banked = ValCurrency(g.Player.Tally[5]);
   DoorCls(0);
   DoorShowFile(BankScreenName(), 0, 1);
   PrintValue(7, FieldNum(banked));
@@ -76,7 +77,7 @@ MenuNext BankScreen() {
   for (;;) {
     const std::string key = ReadMenuKey();
     if (key == "M") return MenuNext::kDisplay;
-    if (key == "W" && banked != 0) Withdraw(banked);
+    if (key == "W" && banked.raw != 0) Withdraw(banked);
     if (key == "D" && g.Player.ScroungesToday.raw != 0) Deposit(banked);
   }
 }

@@ -19,18 +19,17 @@
 
 namespace {
 
-constexpr double kShareDrawLimit = 10000;
+const Currency kShareDrawLimit = Currency::Whole(10000);
 constexpr int kDrawsSmallTotal = 90;
 constexpr int kDrawsLargeTotal = 30;
 
-// Step 5 for one record's bytes: leftovers, make-up and interest; the interest earned (0 for
-// none). The amounts are kept in floating point so that a record of garbage numbers is capped or
-// stored as it is rather than overflowing. Only the fields used are decoded and changed.
-double BankOne(std::string& bytes, double cap, Single rate, double share, int64_t todayNumber) {
-  double banked = Val(RawTally(bytes, 5));
+// Step 5 for one record's bytes: leftovers, make-up and interest, all in CURRENCY as the bank
+// is; the interest earned (0 for none). Only the fields used are decoded and changed.
+Currency BankSums(std::string& bytes, Currency cap, double share, int64_t todayNumber) {
+  Currency banked = ValCurrency(RawTally(bytes, 5));
   const Currency leftover = RawScroungesToday(bytes);
   if (leftover.raw > 0) {
-    banked += leftover.ToDouble();
+    banked += leftover;
     SetRawScroungesToday(bytes, Currency());
     if (banked > cap) banked = cap;
   }
@@ -38,12 +37,12 @@ double BankOne(std::string& bytes, double cap, Single rate, double share, int64_
   int64_t lastNumber = todayNumber;
   if (!DateNumber(RawLastPlayed(bytes), lastNumber)) lastNumber = todayNumber;
   if (todayNumber - lastNumber >= 2) {
-    banked += Int(3.0 * RawHelpers(bytes) + 10);
+    banked += Currency::FromDouble(Int(3.0 * RawHelpers(bytes) + 10));
     if (banked > cap) banked = cap;
   }
-  double interest = 0;
-  if (rate > 0 && banked < cap) {
-    interest = Int(banked * share);
+  Currency interest;
+  if (share > 0 && banked < cap) {
+    interest = Currency::FromDouble(Int(banked.ToDouble() * share));
     banked += interest;
     if (banked >= cap) banked = cap;
   }
@@ -51,15 +50,30 @@ double BankOne(std::string& bytes, double cap, Single rate, double share, int64_
   return interest;
 }
 
+// A record whose bank holds a number beyond CURRENCY (a damaged Tally(5) such as "1E300"), or
+// whose sums would leave that range, is left as it is: one damaged record must not stop the
+// maintenance of every player on every day until the sysop mends it.
+Currency BankOne(std::string& bytes, Currency cap, double share, int64_t todayNumber) {
+  std::string changed = bytes;
+  try {
+    const Currency interest = BankSums(changed, cap, share, todayNumber);
+    bytes = changed;
+    return interest;
+  } catch (const RuntimeError& e) {
+    if (e.number != 6) throw;
+    return Currency();
+  }
+}
+
 // Step 5: every record's leftovers, make-up and interest, with the interest messages.
 void BankingPass() {
   EnsureMaxBankedFile();
-  const double cap = ReadMaxBanked().ToDouble();
+  const Currency cap = ReadMaxBanked();
   SysopSettings settings;
   ReadMaintenanceSettings(settings);
   // rate / 100 is a 32-bit quotient, as the rate itself is.
   const Single rate = settings.BankInterest;
-  const double share = static_cast<double>(static_cast<Single>(rate / 100.0f));
+  const double share = rate > 0 ? static_cast<double>(static_cast<Single>(rate / 100.0f)) : 0;
   const std::string today = TodayText();
   const std::string earnedOn = " scrounges on " + today;
   int64_t todayNumber = 0;
@@ -79,9 +93,9 @@ void BankingPass() {
   std::string bytes;
   for (int64_t r = 1, count = file.Count(); r <= count; ++r) {
     file.ReadBytes(r, bytes);
-    const double interest = BankOne(bytes, cap, rate, share, todayNumber);
+    const Currency interest = BankOne(bytes, cap, share, todayNumber);
     file.WriteBytes(r, bytes);
-    if (interest > 0) {
+    if (interest.raw > 0) {
       AppendMessageEntry(std::to_string(r) + ".msg",
                          {"INTEREST EARNED: " + PrintForm(interest) + earnedOn}, &gameDir);
     }
@@ -89,25 +103,33 @@ void BankingPass() {
   file.Close();
 }
 
+// INT(v / 1000) in CURRENCY: whole thousands of the total make the share price.
+Currency Thousandth(Currency v) {
+  constexpr int64_t kRawPerThousand = 1000 * 10000;
+  int64_t whole = v.raw / kRawPerThousand;
+  if (v.raw % kRawPerThousand < 0) --whole;  // toward minus infinity
+  return Currency::Whole(whole);
+}
+
 // Step 7: the share move from the total scrounged plus 90 (or 30) random database prices.
 void ShareMove() {
   // Scrounging adds to vorntot.dat under this lock; holding it from the read to the reset keeps
   // a visit's total from being lost in between.
   GameLock lock(LockId::kScroungeTotal);
-  double total = ReadScroungeTotal().ToDouble();
-  AppendGameLog(ShareMoveLogStart(Currency::FromDouble(Int(total / 1000))));
+  Currency total = ReadScroungeTotal();
+  AppendGameLog(ShareMoveLogStart(Thousandth(total)));
   const int draws = total <= kShareDrawLimit ? kDrawsSmallTotal : kDrawsLargeTotal;
-  double upward = 0;
+  Currency upward;
   for (int i = 0; i < draws; ++i) {
     // An empty database has nothing to draw: such a draw adds nothing.
     int64_t n = DrawItemNumber();
     if (n <= 0) continue;
-    const double price = ReadItem(n).Price.ToDouble();
+    const Currency price = ReadItem(n).Price;
     upward += price;
     total = Int(total + price);
   }
-  const Currency price = Currency::FromDouble(Int(total / 1000));
-  AppendGameLog(ShareMoveLogEnd(Currency::FromDouble(Int(upward / 1000)), price));
+  const Currency price = Thousandth(total);
+  AppendGameLog(ShareMoveLogEnd(Thousandth(upward), price));
   ResetScroungeTotal();
   WriteSharePrice(price);
   AppendStockHistory(price);

@@ -68,6 +68,30 @@ TEST_F(MenuScreensTest, BankMovesScroungesWithinTheLimits) {
   }
 }
 
+// The bank counts in CURRENCY: what it stores is the exact sum, to four places.
+TEST_F(MenuScreensTest, BankSumsFractionsExactly) {
+  const struct {
+    const char* banked;
+    double today;
+    const char* keys;
+    const char* tallyAfter;
+    double todayAfter;
+  } cases[] = {
+      {" 0.1", 0.2, "WD.2\r", " 0.3", 0},
+      {" 0.3", 0.1, "WW0.1\r", " 0.2", 0.2},
+      {" 0.0001", 1, "WD.003\r", " 0.0031", 0.997},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PlayerRecord bob = Bob();
+    bob.Tally[5] = c.banked;
+    bob.ScroungesToday = Currency::FromDouble(c.today);
+    PlayerRecord after = Play(bob, c.keys);
+    EXPECT_EQ(TrimRight(after.Tally[5]), c.tallyAfter);
+    EXPECT_EQ(after.ScroungesToday, Currency::FromDouble(c.todayAfter));
+  }
+}
+
 TEST_F(MenuScreensTest, BankShowsItsValuesAndRepaintsThemAfterADeposit) {
   PlayerRecord bob = Bob();
   bob.Tally[5] = " 120";

@@ -47,11 +47,11 @@ TEST_F(MaintTest, BankingLeftoversMakeUpAndInterest) {
     bool noMakeup;
     int cap, rate;
     const char* banked;
-    int leftover;
+    double leftover;
     const char* lastPlayed;
     int helpers;
     const char* tally5;   // after the pass
-    int leftoverAfter;
+    double leftoverAfter;
     const char* message;  // the interest line, or "" for no message file
   } cases[] = {
       {"nomakeup", true, 999, 10, " 500", 20, "03-02-2024", 4, " 500", 20, ""},
@@ -70,6 +70,13 @@ TEST_F(MaintTest, BankingLeftoversMakeUpAndInterest) {
        "INTEREST EARNED:  10  scrounges on 03-05-2024"},
       {"interest to cap", false, 540, 10, " 500", 0, kYesterday, 0, " 540", 0,
        "INTEREST EARNED:  50  scrounges on 03-05-2024"},
+      // The bank is CURRENCY: fractions add up exactly, to four places.
+      {"tenths", false, 999, 0, " 0.1", 0.2, kYesterday, 0, " 0.3", 0, ""},
+      {"ten-thousandths", false, 999, 0, " 0.0001", 0.0003, kYesterday, 0, " 0.0004", 0, ""},
+      {"interest on a fraction", false, 999, 10, " 100.5", 0, kYesterday, 0, " 110.5", 0,
+       "INTEREST EARNED:  10  scrounges on 03-05-2024"},
+      // A bank beyond CURRENCY leaves the whole record as it was.
+      {"damaged bank", false, 999, 10, "1E300", 20, kYesterday, 0, "1E300", 20, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,13 +90,13 @@ TEST_F(MaintTest, BankingLeftoversMakeUpAndInterest) {
     WriteFile("makeup.dat", std::to_string(c.cap) + "\r\n");
     PlayerRecord p = Player("ANN", "ANNIE", c.lastPlayed);
     p.Tally[5] = c.banked;
-    p.ScroungesToday = Currency::Whole(c.leftover);
+    p.ScroungesToday = Currency::FromDouble(c.leftover);
     p.Helpers = c.helpers;
     PutPlayer(1, p);
     ExtraMaint();
     PlayerRecord after = ReadBack(1);
     EXPECT_EQ(Trim(after.Tally[5]), Trim(c.tally5));
-    EXPECT_EQ(after.ScroungesToday, Currency::Whole(c.leftoverAfter));
+    EXPECT_EQ(after.ScroungesToday, Currency::FromDouble(c.leftoverAfter));
     if (*c.message == '\0') {
       EXPECT_FALSE(FileExists("1.MSG"));
     } else {
