@@ -5,6 +5,7 @@
 #include "data/state_files.h"
 #include "door/door.h"
 #include "game/attack_visit.h"
+#include "game/draws.h"
 #include "game/key_read.h"
 #include "game/module_error.h"
 #include "game/session_state.h"
@@ -136,7 +137,7 @@ void LeaveOnTimeOut() {
 }
 
 int AttackRoll(float rnd, int32_t stored, Single bonus) {
-  return static_cast<int>(Int(static_cast<double>(rnd * static_cast<float>(stored) + bonus)));
+  return IntDraw(rnd, static_cast<float>(stored), bonus);
 }
 
 bool Contest(int32_t own, Single ownBonus, int32_t target, Single targetBonus, bool tieWins) {

@@ -5,6 +5,7 @@
 #include "door/door.h"
 #include "game/attack.h"
 #include "game/attack_visit.h"
+#include "game/draws.h"
 #include "messages/bulletin.h"
 #include "platform/rnd.h"
 
@@ -13,7 +14,7 @@ namespace {
 double WeaponLevel(const PlayerRecord& r) { return TallyValue(r, 10); }
 
 // INT(RND x 100 + 1): 1 to 100.
-double Draw100() { return Int(static_cast<double>(RND() * 100.0f + 1.0f)); }
+double Draw100() { return IntDraw(RND(), 100, 1); }
 
 // The target fires back when their weapon was primed at their last exit.
 void FiringBack(double targetChance) {

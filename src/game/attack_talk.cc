@@ -5,6 +5,7 @@
 #include "door/door.h"
 #include "game/attack.h"
 #include "game/attack_visit.h"
+#include "game/draws.h"
 #include "game/main_module.h"
 #include "platform/rnd.h"
 
@@ -142,7 +143,7 @@ AttackNext Coerce() {
     // Drawn from the helpers the target holds now; another node may have taken some since.
     double helpers = v.Target.Helpers;
     if (helpers > 0) {
-      n = Int(static_cast<double>(RND() * static_cast<float>(helpers) + 1.0f));
+      n = IntDraw(RND(), static_cast<float>(helpers), 1);
       n = std::min(n, helpers);
       v.Target.Helpers = ToLong(std::max(0.0, Int(helpers - n)));
       WriteTarget();

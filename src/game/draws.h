@@ -6,6 +6,10 @@
 float DrawRnd();
 // INT(RND x scale + offset), worked out in SINGLE as the game's expressions are.
 int DrawInt(float scale, float offset);
+// INT(rnd x scale + offset) in SINGLE, kept in the range of the exact expression: as rnd < 1, a
+// positive scale never reaches scale + offset, though the rounded float sum can (RND's largest
+// value gives 9 for INT(RND x 8 + 1)); such a result becomes the top of the range.
+int IntDraw(float rnd, float scale, float offset);
 
 // Tests: the next draws are these numbers, in order (replacing any still queued).
 void QueueDraws(std::initializer_list<float> values);

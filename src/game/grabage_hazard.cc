@@ -74,11 +74,7 @@ void DoctorVisit(ScroungeVisit& v, Currency worth) {
 
 void AccidentStrikes(ScroungeVisit& v) {
   const Currency worth = PlayerWorth(v.player, v.sharePrice);
-  // INT(RND x 4 + 1) in SINGLE gives 5 for the generator's largest draw (the sum rounds up to 5):
-  // that draw counts as the last accident.
-  int m = DrawInt(4, 1);
-  if (m > static_cast<int>(kAccidents.size())) m = static_cast<int>(kAccidents.size());
-  if (m < 1) m = 1;
+  const int m = DrawInt(4, 1);  // 1 to 4, the largest draw included
   const Accident& a = kAccidents[m - 1];
   const int g = DrawInt(10, 1);
   DoorPrint("WARNING!", {.fg = kLightRed,

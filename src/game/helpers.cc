@@ -5,6 +5,7 @@
 #include "data/player_file.h"
 #include "data/values.h"
 #include "door/door.h"
+#include "game/draws.h"
 #include "game/main_module.h"
 #include "game/session_state.h"
 #include "platform/rnd.h"
@@ -48,7 +49,7 @@ void LookForHelper() {
     Row22Message("You already have the maximum number of workers!!");
     return;
   }
-  const double r = Int(RND() * 30.0f + 1.0f);
+  const double r = IntDraw(RND(), 30, 1);
   const double charisma = static_cast<double>(static_cast<Single>(p.Charisma) + g.Bonuses.Charisma);
   p.HelperSearches = LongSum(p.HelperSearches, 1);
   if (r > charisma) {

@@ -5,6 +5,7 @@
 #include "data/player_file.h"
 #include "data/values.h"
 #include "door/door.h"
+#include "game/draws.h"
 #include "game/extra.h"
 #include "game/main_module.h"
 #include "game/session_state.h"
@@ -200,7 +201,7 @@ void FirstEntryOfDay() {
             {.row = 8, .col = 5, .colourCodes = true});
   DoorPrint("     Your CASH Left is: `" + FormatMoney(p.Cash) + "`",
             {.row = 9, .col = 5, .colourCodes = true});
-  double draw = Int(RND() * 100.0f);
+  double draw = IntDraw(RND(), 100, 0);
   HelpersPay(Currency::FromDouble(p.Helpers * draw + Int(p.Cash.ToDouble() * kWageRate)));
 }
 
@@ -228,7 +229,7 @@ void HelpersPay(Currency wage) {
       MenuEntry();
     }
     if (key != "K") continue;
-    double k = Int(RND() * 30.0f + 1.0f);
+    double k = IntDraw(RND(), 30, 1);
     if (k > kismet) {
       pay = Currency::FromDouble(Int(wage.ToDouble() * 2));
       std::string failed = "Attempt ^FAILED^! You are forced to pay them `" + FormatMoney(pay) + "`";

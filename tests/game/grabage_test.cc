@@ -28,6 +28,40 @@ float Condition(int c) { return Gives(c, 80, 20); }
 
 Currency Money(int64_t whole) { return Currency::Whole(whole); }
 
+// Every draw INT(RND x n + k) stays in k .. k + n - 1 at RND's largest value, where the SINGLE
+// sum can round up to k + n; draws inside the range keep their values.
+TEST(DrawRangeTest, TheLargestDrawStaysInsideItsRange) {
+  const float largest = 16777215.0f / 16777216.0f;  // RND's largest value
+  const struct {
+    const char* draw;
+    float rnd, scale, offset;
+    int result;
+  } cases[] = {
+      {"good find c", largest, 8, 1, 8},  // the float sum is 9
+      {"cursed book c", largest, 7, 1, 7},
+      {"accident m", largest, 4, 1, 4},   // the float sum is 5
+      {"accident g", largest, 10, 1, 10},
+      {"search r", largest, 30, 1, 30},
+      {"percent", largest, 100, 1, 100},
+      {"condition", largest, 80, 20, 99},
+      {"bargain r", largest, 30, 0, 29},
+      {"charisma 16 with a book of 5", largest, 16, 5, 20},  // the float sum is 21
+      {"a fractional bonus", largest, 16, 0.5f, 16},
+      {"a million items", largest, 1000000, 1, 1000000},
+      {"no scale", largest, 0, 5, 5},
+      {"a cursed stat", largest, -3, 0, -3},
+      {"good find c inside", 0.5f, 8, 1, 5},
+      {"charisma inside", 0.99f, 16, 5, 20},
+      {"smallest", 0, 8, 1, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IntDraw(c.rnd, c.scale, c.offset), c.result) << c.draw;
+    QueueDraws({c.rnd});
+    EXPECT_EQ(DrawInt(c.scale, c.offset), c.result) << c.draw;
+  }
+  ClearDraws();
+}
+
 TEST(FoundItemValueTest, ConditionScalesThePriceInCurrencyAndBooksAreWorthAHundredfold) {
   const struct {
     const char* name;
@@ -214,6 +248,14 @@ TEST_F(GrabageTest, BookDrawsReplaceTheDatabaseItem) {
   EXPECT_EQ(TrimRight(after.ItemName[3]), "CURSED BOOK OF KISMET");
   EXPECT_EQ(after.ItemValue[3], Money(1));
   EXPECT_EQ(ScroungeTotal(), Money(100 + 1001));
+}
+
+// The good find's largest draw is the eighth: the bone, not "nothing special".
+TEST_F(GrabageTest, TheLargestGoodFindDrawIsTheBone) {
+  const float largest = 16777215.0f / 16777216.0f;
+  QueueDraws({D30(1), Item(2), D100(100), largest, Condition(33), D100(1)});
+  Scrounge(Bob(), "L\rM");
+  EXPECT_EQ(TrimRight(ReadBack(1).ItemName[2]), "BRINDLOX DOGS BONE");
 }
 
 TEST_F(GrabageTest, RefusalsConsumeNothing) {
