@@ -59,6 +59,10 @@ int32_t DropInt32(std::string_view text, int location) {
   return static_cast<int32_t>(DropNumber(text, location, -2147483648.0, 2147483647.0));
 }
 
+int16_t DropInt16(std::string_view text, int location) {
+  return static_cast<int16_t>(DropNumber(text, location, -32768.0, 32767.0));
+}
+
 std::string DropClockHHMM() {
   const WallTime t = GetClock().Now();
   char buf[8];

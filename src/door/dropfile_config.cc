@@ -218,8 +218,8 @@ int ParseDoorConfig(std::string_view text, const EnvLookup& env, DoorState& d) {
   d.SysopName = d.SysopFirstName + " " + d.SysopLastName;
   const int kind = ChooseDropKind(d.DropFilePath);
   if (kind == dropkind::kGtUser) {
-    if (lines.size() >= 5) d.ComPort = std::max<int>(1, DropInt32(lines[4], droploc::kConfig));
-    if (lines.size() >= 6) d.NodeNumber = std::max<int>(1, DropInt32(lines[5], droploc::kConfig));
+    if (lines.size() >= 5) d.ComPort = std::max<int>(1, DropInt16(lines[4], droploc::kConfig));
+    if (lines.size() >= 6) d.NodeNumber = std::max<int>(1, DropInt16(lines[5], droploc::kConfig));
   }
   return kind;
 }

@@ -87,10 +87,14 @@ std::string PatchUsersSys(const DoorState& d);
 int ExpirationDayNumber(std::string_view yymmdd);
 
 // ---- Shared helpers ----
-// Number of a text by the usual decimal conversion, rounded to a whole number. Every number of a
-// text drop file is taken in the 32-bit range, so a count a host wrote above 32767 goes back as it
-// was; a value beyond that range throws RuntimeError 6 (overflow) at `location`.
+// Number of a text by the usual decimal conversion, rounded to a whole number. The kept numbers of
+// a text drop file and its 32-bit caller fields are taken in the 32-bit range, so a count a host
+// wrote above 32767 goes back as it was; a value beyond that range throws RuntimeError 6
+// (overflow) at `location`.
 int32_t DropInt32(std::string_view text, int location);
+// The same for the caller fields that are 16-bit (node, port, minutes, times on, page length,
+// user record): a value beyond -32768..32767 is error 6 at `location`.
+int16_t DropInt16(std::string_view text, int location);
 // "HH:MM" of the current clock, and today as "MM-DD-YY".
 std::string DropClockHHMM();
 std::string DropTodayMMDDYY();

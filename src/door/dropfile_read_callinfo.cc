@@ -26,22 +26,22 @@ void ParseCallInfo(std::string_view text, DoorState& d) {
   d.UserName = line(1);
   d.BaudRate = SpeedFromCode(line(2));
   d.SecurityLevel = DropInt32(line(4), kLoc);
-  d.TimeAllowed = DropInt32(line(5), kLoc);
+  d.TimeAllowed = DropInt16(line(5), kLoc);
   d.GraphicsText = line(6);
   d.ColourMode = line(6) == "COLOR" ? -1 : 0;
-  d.UserRecord = DropInt32(line(8), kLoc);
-  d.MinutesUsed = DropInt32(line(9), kLoc);
+  d.UserRecord = DropInt16(line(8), kLoc);
+  d.MinutesUsed = DropInt16(line(9), kLoc);
   d.LogonTime = Trim(line(11).substr(0, 5));
   d.LogonMinute = MinuteFromLogonTime(d.LogonTime);
   for (int n = 13; n <= 16; ++n) keepNumber(n);
   d.LastCallDate = line(18).substr(0, 8);
   std::replace(d.LastCallDate.begin(), d.LastCallDate.end(), '/', '-');
-  d.TimesOn = DropInt32(line(22), kLoc);
-  d.PageLength = DropInt32(line(23), kLoc);
+  d.TimesOn = DropInt16(line(22), kLoc);
+  d.PageLength = DropInt16(line(23), kLoc);
   d.Uploads = DropInt32(line(25), kLoc);
   d.Downloads = DropInt32(line(26), kLoc);
   if (Upper(line(28)) == "LOCAL") d.BaudRate = "LOCAL";
-  d.ComPort = DropInt32(line(29).size() > 3 ? line(29).substr(3) : "", kLoc);
+  d.ComPort = DropInt16(line(29).size() > 3 ? line(29).substr(3) : "", kLoc);
   if (d.ComPort < 1 || d.ComPort > 15) {
     d.ComPort = 0;
     d.BaudRate = "LOCAL";
@@ -49,7 +49,7 @@ void ParseCallInfo(std::string_view text, DoorState& d) {
   d.NodeNumber = 1;
   if (!line(31).empty()) d.DteRate = line(31);
   if (line(33).find("MNP") != std::string::npos) d.ErrorCorrected = -1;
-  if (!line(35).empty()) d.NodeNumber = std::max<int>(1, DropInt32(line(35), kLoc));
+  if (!line(35).empty()) d.NodeNumber = std::max<int>(1, DropInt16(line(35), kLoc));
   d.LocalDisplay = -1;
   d.KeptLines = std::move(l);
 }

@@ -40,14 +40,14 @@ void ParseDoor32(std::string_view text, DoorState& d) {
   d.BaudRate = line(3);
   d.DteRate = d.BaudRate;
   d.ComPort = 0;
-  d.UserRecord = DropInt32(line(5), kLoc);
+  d.UserRecord = DropInt16(line(5), kLoc);
   d.UserName = line(6).empty() ? line(7) : line(6);
   d.SecurityLevel = DropInt32(line(8), kLoc);
   d.TimeAllowed = Minutes(line(9));
   const double emulation = Val(line(10));
   const int colour = emulation >= 1 && emulation <= 4 ? -1 : 0;
   d.ColourMode = d.AnsiMode = colour;
-  d.NodeNumber = std::max<int>(1, DropInt32(line(11), kLoc));
+  d.NodeNumber = std::max<int>(1, DropInt16(line(11), kLoc));
 
   // What the file does not carry, as for DORINFOx.DEF.
   d.LocalDisplay = -1;

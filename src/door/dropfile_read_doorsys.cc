@@ -9,7 +9,7 @@ constexpr int kDoorLines = 52, kUserInfoLines = 19;
 
 // The number after the first three characters of a port name ("COM1:" gives 1).
 int PortNumber(const std::string& name, int location) {
-  return DropInt32(name.size() > 3 ? name.substr(3) : "", location);
+  return DropInt16(name.size() > 3 ? name.substr(3) : "", location);
 }
 
 int YesFlag(const std::string& s, int yes) { return s == "Y" ? yes : 0; }
@@ -26,7 +26,7 @@ void ParseDoorSys(std::string_view text, DoorState& d) {
   d.ComPort = PortNumber(line(1), kLoc);
   d.BaudRate = line(2);
   keepNumber(3);
-  d.NodeNumber = DropInt32(line(4), kLoc);
+  d.NodeNumber = DropInt16(line(4), kLoc);
   d.DteRate = line(5);
   d.LocalDisplay = YesFlag(line(6), -1);
   d.PrinterOn = YesFlag(line(7), -1);
@@ -34,15 +34,15 @@ void ParseDoorSys(std::string_view text, DoorState& d) {
   d.CallerAlarm = YesFlag(line(9), -1);
   d.UserName = line(10);
   d.SecurityLevel = DropInt32(line(15), kLoc);
-  d.TimesOn = DropInt32(line(16), kLoc);
+  d.TimesOn = DropInt16(line(16), kLoc);
   const std::string& date = line(17);
   d.LastCallDate = date.substr(0, 2) + "-" + (date.size() > 3 ? date.substr(3, 2) : "") + "-" +
                    Tail(date, 2);
-  d.TimeAllowed = DropInt32(line(19), kLoc);
+  d.TimeAllowed = DropInt16(line(19), kLoc);
   d.GraphicsText = Upper(line(20));
   d.ColourMode = d.GraphicsText == "GR" || d.GraphicsText == "RIP" ? -1 : 0;
-  d.PageLength = DropInt32(line(21), kLoc);
-  d.UserRecord = DropInt32(line(26), kLoc);
+  d.PageLength = DropInt16(line(21), kLoc);
+  d.UserRecord = DropInt16(line(26), kLoc);
   d.Uploads = DropInt32(line(28), kLoc);
   d.Downloads = DropInt32(line(29), kLoc);
   keepNumber(30);
@@ -78,7 +78,7 @@ void ParseUserInfo(std::string_view text, DoorState& d) {
   d.ErrorCorrected = YesFlag(line(5), 1);
   d.LogonTime = Trim(line(6).substr(0, 5));
   d.LogonMinute = MinuteFromLogonTime(d.LogonTime);
-  d.TimeAllowed = DropInt32(line(8), kLoc);
+  d.TimeAllowed = DropInt16(line(8), kLoc);
   keepNumber(10);
   keepNumber(11);
   keepNumber(13);

@@ -12,7 +12,7 @@ void ParseDorInfo(std::string_view text, std::string_view upper_path, DoorState&
   // Line 5 is "38400 BAUD,N,8,1"; some hosts write the bare speed, which is the speed too.
   const size_t blank = line(5).find(' ');
   d.BaudRate = blank == std::string::npos ? line(5) : line(5).substr(0, blank);
-  d.ComPort = DropInt32(line(4).size() > 3 ? line(4).substr(3) : "", kLoc);
+  d.ComPort = DropInt16(line(4).size() > 3 ? line(4).substr(3) : "", kLoc);
   if (d.ComPort < 1 || d.ComPort > 15) {
     d.ComPort = 0;
     d.BaudRate = "LOCAL";
@@ -23,10 +23,10 @@ void ParseDorInfo(std::string_view text, std::string_view upper_path, DoorState&
   d.GraphicsText = line(10);
   d.ColourMode = TrimLeft(line(10)) == "0" ? 0 : -1;
   d.SecurityLevel = DropInt32(line(11), kLoc);
-  d.TimeAllowed = DropInt32(line(12), kLoc);
+  d.TimeAllowed = DropInt16(line(12), kLoc);
 
   const std::string name = Tail(upper_path, 12);
-  d.NodeNumber = std::max<int>(1, DropInt32(name.size() >= 8 ? name.substr(7, 1) : "", kLoc));
+  d.NodeNumber = std::max<int>(1, DropInt16(name.size() >= 8 ? name.substr(7, 1) : "", kLoc));
   d.LocalDisplay = -1;
   d.DteRate = d.BaudRate;
   d.LogonTime = DropClockHHMM();

@@ -14,12 +14,12 @@ void ParseSfDoors(std::string_view text, DoorState& d) {
   auto line = [&](int n) -> std::string& { return l[n - 1]; };
   auto keepNumber = [&](int n) { line(n) = Plain(DropInt32(line(n), kLoc)); };
 
-  d.UserRecord = DropInt32(line(1), kLoc);
+  d.UserRecord = DropInt16(line(1), kLoc);
   d.UserName = line(2);
   d.UserFirstName = line(4);
   d.BaudRate = Val(line(5)) == 0 ? std::string("LOCAL") : line(5);
-  d.ComPort = DropInt32(line(6), kLoc);
-  d.TimeAllowed = DropInt32(line(7), kLoc);
+  d.ComPort = DropInt16(line(6), kLoc);
+  d.TimeAllowed = DropInt16(line(7), kLoc);
   keepNumber(8);
   if (Upper(line(10)) == "TRUE") {
     d.AnsiMode = -1;
@@ -34,7 +34,7 @@ void ParseSfDoors(std::string_view text, DoorState& d) {
   d.LogonTime = Plain(seconds / 3600) + ":" + Plain(seconds % 3600 / 60);
   keepNumber(16);
   if (Upper(line(21)) == "TRUE") d.ErrorCorrected = 1;
-  d.NodeNumber = DropInt32(line(24), kLoc);
+  d.NodeNumber = DropInt16(line(24), kLoc);
   for (int n = 25; n <= 30; ++n) keepNumber(n);
   d.KeptLines = std::move(l);
 }

@@ -7,16 +7,16 @@ void ParseTriBbs(std::string_view text, DoorState& d) {
   std::vector<std::string> l = DropLines(text, 18, false, kLoc);
   auto line = [&](int n) -> std::string& { return l[n - 1]; };
 
-  d.UserRecord = DropInt32(line(1), kLoc);
+  d.UserRecord = DropInt16(line(1), kLoc);
   d.UserName = line(2);
   const size_t blank = line(2).find(' ');
   if (blank != std::string::npos) d.UserFirstName = line(2).substr(0, blank);
   d.SecurityLevel = DropInt32(line(4), kLoc);
   line(5) = Trim(line(5));
   d.AnsiMode = Trim(line(6)) == "Y" ? -1 : 0;
-  d.TimeAllowed = DropInt32(line(7), kLoc);
-  d.NodeNumber = DropInt32(line(11), kLoc);
-  d.ComPort = DropInt32(line(12), kLoc);
+  d.TimeAllowed = DropInt16(line(7), kLoc);
+  d.NodeNumber = DropInt16(line(11), kLoc);
+  d.ComPort = DropInt16(line(12), kLoc);
   d.BaudRate = line(13) == "0" ? std::string("LOCAL") : line(13);
   d.DteRate = line(14) == "0" ? d.BaudRate : line(14);
   d.ErrorCorrected = Trim(line(16)) == "Y" ? -1 : 0;

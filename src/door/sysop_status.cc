@@ -37,8 +37,11 @@ void Put(int row, int col, const std::string& text, uint8_t attr) {
   Door().console->PutText(row, std::max(col, 1), text, attr);
 }
 
-// Minutes right-aligned: four positions from column 70 above 999, else three from 71.
+// Minutes right-aligned: four positions from column 70 above 999, else three from 71. The field
+// never reaches the clock at column 75: more than 9999 minutes (a sysop who keeps adding time)
+// show as 9999, less than -999 as -999.
 void PutMinutes(int row, int minutes) {
+  minutes = std::clamp(minutes, -999, 9999);
   if (minutes > 999)
     Put(row, 70, RightAligned(minutes, 4), kBar);
   else

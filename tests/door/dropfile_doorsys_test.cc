@@ -90,11 +90,49 @@ TEST_F(DoorSysTest, WriteBackOfTheFullForm) {
 
 TEST_F(DoorSysTest, CountsAbove16BitsGoBackAsTheyWere) {
   DoorState d;
-  ParseDoorSys(JoinLines(WithLines(kDoorSys, {{16, "40000"}, {42, "99999"}})), d);
-  EXPECT_EQ(d.TimesOn, 40000);
+  ParseDoorSys(JoinLines(WithLines(kDoorSys, {{15, "40000"}, {42, "99999"}})), d);
+  EXPECT_EQ(d.SecurityLevel, 40000);
   const std::string out = BuildDoorSys(d);
-  EXPECT_NE(out.find("\r\n50\r\n40000\r\n12-31-99\r\n"), std::string::npos);
+  EXPECT_NE(out.find("\r\n40000\r\n123\r\n12-31-99\r\n"), std::string::npos);
   EXPECT_NE(out.find("\r\n100\r\n99999\r\n01/01/99\r\n"), std::string::npos);
+}
+
+// The caller fields that are 16-bit take -32768 to 32767; one more is error 6 (overflow).
+TEST_F(DoorSysTest, SixteenBitFieldsBeyondTheirRangeAreOverflow) {
+  const struct {
+    int line;
+    const char* field;
+    int DoorState::*member;
+  } fields[] = {
+      {1, "port", &DoorState::ComPort},          {4, "node", &DoorState::NodeNumber},
+      {16, "times on", &DoorState::TimesOn},     {19, "time allowed", &DoorState::TimeAllowed},
+      {21, "page length", &DoorState::PageLength}, {26, "user record", &DoorState::UserRecord},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field);
+    const std::string prefix = f.line == 1 ? "COM" : "";
+    for (const char* v : {"32767", "-32768"}) {
+      DoorState d;
+      ParseDoorSys(JoinLines(WithLines(kDoorSys, {{f.line, prefix + v}})), d);
+      if (f.line != 1) {  // port 32767 is no COM port
+        EXPECT_EQ(d.*f.member, std::stoi(v));
+      }
+    }
+    for (const char* v : {"32768", "70000", "-32769"}) {
+      DoorState d;
+      const std::string text = JoinLines(WithLines(kDoorSys, {{f.line, prefix + v}}));
+      try {
+        ParseDoorSys(text, d);
+        ADD_FAILURE() << v << " was taken";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number, 6) << v;
+        EXPECT_EQ(e.location, droploc::kDoorSys) << v;
+      }
+    }
+  }
+  // USERINFO.DAT's minutes the same way.
+  DoorState d;
+  EXPECT_THROW(ParseUserInfo(JoinLines(WithLines({}, {{8, "40000"}})), d), RuntimeError);
 }
 
 TEST_F(DoorSysTest, ShortFormsEndBeforeAnEmptyLine33Or34) {

@@ -89,6 +89,9 @@ TEST_F(SysopTest, StatusBarFields) {
       {"time left 1234", 7, 3, 5, 1234, 0, 25, 69, " 1234 10:00", 0x70},
       {"time left 999", 7, 3, 5, 999, 0, 25, 69, "  999 10:00", 0x70},
       {"time left 0", 7, 3, 5, 0, 0, 25, 69, "    0 10:00", 0x70},
+      {"time left 32767 keeps off the clock", 7, 3, 5, 32767, 0, 25, 60, "HOME=Help 9999 10:00",
+       0x70},
+      {"node 32767", 32767, 3, 5, 45, 0, 24, 1, "32767(", 0x4E},
       {"local: no E", 7, 3, 5, 45, 1, 24, 3, "(38400) JANE", 0x70},
   };
   for (const Case& c : cases) {
