@@ -6,6 +6,7 @@
 
 #include "door/door.h"
 #include "door/door_output.h"
+#include "door/session_internal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/port.h"
@@ -295,5 +296,16 @@ void DoorFlushInput(int which) {
 void DoorDelay(int seconds) {
   if (seconds <= 0) return;
   DoorSyncPoint();
-  GetClock().SleepMs(static_cast<int64_t>(seconds) * 1000);
+  const int64_t ms = static_cast<int64_t>(seconds) * 1000;
+  // The waits of a session already ending (its hook, the exit, the error trap) only sleep.
+  if (DoorSessionEndHookRan()) return GetClock().SleepMs(ms);
+  DoorState& d = Door();
+  const int64_t end = GetClock().MonotonicMs() + ms;
+  for (;;) {
+    // A hang-up during the wait ends the session at once, as between any two steps.
+    DoorSignalCheck();
+    if (d.LocalOnly == 0 && d.port != nullptr && d.port->CarrierLost()) DoorCarrierLost();
+    if (GetClock().MonotonicMs() >= end) return;
+    WaitForLineChange(d.LocalOnly == 0 ? d.port : nullptr, end);
+  }
 }

@@ -287,14 +287,20 @@ TEST_F(SessionTest, AStopSignalIsTakenAtTheNextCheckAndOnlyOnce) {
     raise(SIGTERM);  // the host's second signal, while the player is being saved
     DoorDelay(1);
   });
+  // Noted, not acted on in the middle of a screen update; taken at the next check.
   raise(SIGTERM);
   EXPECT_FALSE(EndsSession([] {
     DoorPrint("Running Maintenance", {.row = 5, .col = 1, .centre = true});
-    DoorDelay(1);
   }));
   EXPECT_EQ(hook_runs, 0);
   EXPECT_EQ(ExitStatus([] { DoorTimeCheck(Door().LastActivity); }), 0);
   EXPECT_EQ(hook_runs, 1);
+  // A delay is such a check too, and takes the signal at once.
+  DoorRearmSessionEndHook();
+  const int64_t before = clock.MonotonicMs();
+  EXPECT_EQ(ExitStatus([] { DoorDelay(3); }), 0);
+  EXPECT_EQ(hook_runs, 2);
+  EXPECT_LT(clock.MonotonicMs() - before, 3000);
   ClearHangupSignal();
 }
 
