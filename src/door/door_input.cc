@@ -94,8 +94,9 @@ void WordWrap(InputLine& in) {
 
 KeyResult TakeChar(int ch, InputLine& in) {
   DoorState& d = Door();
-  if (ch == 8 || ch == 127) {  // Linux terminals send DEL for Backspace
-    MarkActivity();
+  // Linux terminals send DEL for Backspace. Rubbing out is no activity: only printable keys
+  // keep a caller from the inactivity limit (a local key counts as the sysop's, in DoorInput).
+  if (ch == 8 || ch == 127) {
     RubOut(in);
     return KeyResult::kGoOn;
   }
@@ -142,9 +143,11 @@ bool CallerEscapeByte(int ch) {
   }
 }
 
-// The session checks at the top of every poll, the status refresh once per 30th second.
+// The session checks at the top of every poll, the status refresh once per 30th second. The time
+// left is recounted first, so the time limit acts in the poll of the minute that ends it.
 void SessionChecks(int32_t& lastStatusSecond) {
   DoorState& d = Door();
+  DoorUpdateTime();
   DoorTimeCheck(d.LastActivity);
   const int32_t now = DoorSecondsNow();
   if (now % 30 == 0 && now != lastStatusSecond) {
@@ -203,9 +206,11 @@ void DoorInput(const InputOptions& options) {
   d.NoNewlineAfterInput = 0;
   d.DoorKey.clear();
   MarkActivity();
-  const int64_t startMs = GetClock().MonotonicMs();
-  const int64_t limitMs = std::llabs(static_cast<int64_t>(timeout)) * 1000;
-  const int64_t inputDeadline = timeout != 0 ? startMs + limitMs + 1 : 0;
+  // The input's own time-out counts whole seconds from the same moment as the inactivity limit,
+  // so when both pass in one poll the session checks, which come first, end the session with
+  // their message. Time the sysop spends in a chat or shell opened from here is not counted.
+  int64_t startMs = d.LastActivityMs;
+  const int64_t limitSeconds = std::llabs(static_cast<int64_t>(timeout));
   DoorPrint(prompt, {.fg = promptFg, .bg = promptBg, .row = row, .col = col, .colourCodes = true});
   // The first line starts after the prompt, so taking it back lands the cursor there.
   InputLine in{maxLen, echoFg, echoBg, autoEnter, echo, d.CursorCol, noNewline, {}, 0};
@@ -226,7 +231,9 @@ void DoorInput(const InputOptions& options) {
     if (local != 0) {
       if (local < 256 && TakeChar(local, in) == KeyResult::kEnd) return EndInput(in);
       MarkActivity();
+      const int64_t keyMs = GetClock().MonotonicMs();
       DoorSysopKey(local);
+      startMs += GetClock().MonotonicMs() - keyMs;
       if (local == 27 && d.ChatActive == 1) {
         d.DoorKey = d.Esc;
         return;
@@ -234,13 +241,15 @@ void DoorInput(const InputOptions& options) {
     } else if (remote != 0) {
       if (TakeChar(remote, in) == KeyResult::kEnd) return EndInput(in);
     }
-    if (timeout != 0 && GetClock().MonotonicMs() - startMs > limitMs) {
+    if (timeout != 0 && (GetClock().MonotonicMs() - startMs) / 1000 > limitSeconds) {
       d.DoorKey = "-1";
       return;
     }
+    // After a key the checks run again at once: a sysop's key may have ended the caller's time.
+    if (local != 0 || remote != 0) continue;
     // Returns at once when more input is waiting; otherwise blocks until the next deadline.
     WaitForInput(DoorCallerOn() ? d.port : nullptr, DoorLocalKeysOn() ? d.console : nullptr,
-                 NextDeadline(inputDeadline));
+                 NextDeadline(timeout != 0 ? startMs + (limitSeconds + 1) * 1000 : 0));
   }
 }
 

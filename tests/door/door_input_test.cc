@@ -94,13 +94,15 @@ TEST_F(DoorInputTest, EchoAndLineBreak) {
 
 TEST_F(DoorInputTest, TimeOutGivesMinusOneWithoutLineBreak) {
   clock.waits = 0;
+  Door().KeyboardTimeout = 300;  // the input's own time-out comes first
   Input(10, 240);
   // Idle, the loop wakes only for the status refresh (every 30 s), the minute and the time-out.
   EXPECT_LE(clock.waits, 14);
   EXPECT_EQ(Door().DoorKey, "-1");
   EXPECT_EQ(TakeSent(), Prompt(1, 1));
-  EXPECT_GT(Elapsed(), 240000);
-  EXPECT_LT(Elapsed(), 241000);
+  // Whole seconds past the time-out, as the inactivity limit counts them.
+  EXPECT_GE(Elapsed(), 241000);
+  EXPECT_LT(Elapsed(), 242000);
   // The time-out counts from the start of the input, typing or not; the text typed is dropped.
   port.Type("abc", clock.MonotonicMs() + 3000);
   Input(10, -5);
@@ -270,6 +272,13 @@ TEST_F(DoorInputTest, DelaySleeps) {
   EXPECT_EQ(Elapsed(), 0);
   DoorDelay(3);
   EXPECT_EQ(Elapsed(), 3000);
+  // Keys typed during a delay neither end it nor are taken; the wait stays a wait.
+  port.Type("k", At(3500));
+  clock.waits = 0;
+  DoorDelay(2);
+  EXPECT_EQ(Elapsed(), 5000);
+  EXPECT_LE(clock.waits, 6);
+  EXPECT_EQ(port.GetChar(), 'k');
 }
 
 }  // namespace

@@ -259,7 +259,10 @@ TEST_F(AttackTest, StoreListMarksTheNextToCloseAndTheClosed) {
   bobby.BadBargains[1] = 2;
   bobby.BadBargains[2] = 3;
   bobby.BadBargains[3] = 1;
-  Run("BBOBBY\rY");  // the caller goes silent at the store prompt
+  // The caller goes silent at the store prompt, whose own time-out comes first when the
+  // inactivity limit is longer (a sysop's key during the prompt puts it further off).
+  Door().KeyboardTimeout = 300;
+  Run("BBOBBY\rY");
   EXPECT_FALSE(returned);
   ScreenModel m;  // the caller's screen
   m.Write(port.sent.substr(0, port.sent.rfind("Which store")));  // before the exit's screens

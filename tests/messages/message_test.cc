@@ -349,6 +349,10 @@ TEST_F(MessageTest, LostCallerLeavesThePlayerOffline) {
       {"Gx", "No messages on the WALL!"},                                // the key input again
   };
   for (const auto& c : cases) {
+    // A prompt's own time-out comes before the inactivity limit only when the limit is longer
+    // (a sysop's key during the prompt puts it further off): then the screen sees "-1".
+    if (!port.IsOpen()) ConnectCaller();
+    Door().KeyboardTimeout = 300;
     WriteFile("2.MSG", kOldKilled);
     PlayerFile f;
     f.Open();
