@@ -131,17 +131,23 @@ class BbsSession : public ::testing::Test {
     return {};
   }
 
+  // A new player signs up, from the title's pause to the stats accepted: on the caller's screen
+  // or on the local one, which is drawn word by word (so single words are looked for).
+  void SignUp(e2e::PtyRun& run, const std::string& alias) {
+    run.Send("\r");
+    ASSERT_TRUE(run.WaitFor("alias")) << run.output;
+    run.Send(alias + "\r");
+    ASSERT_TRUE(run.WaitFor("Continue")) << run.output;
+    run.Send("\r");
+    ASSERT_TRUE(run.WaitFor("Happy")) << run.output;
+    run.Send("Y");
+  }
+
   // A new caller signs up and reaches the main menu.
   void PlayToTheMenu(CallerPty& caller, const std::string& alias = "Joey") {
     caller.AnswerDetection();
     ASSERT_TRUE(caller.WaitFor("Continue")) << caller.output;
-    caller.Send("\r");
-    ASSERT_TRUE(caller.WaitFor("alias name")) << caller.output;
-    caller.Send(alias + "\r");
-    ASSERT_TRUE(caller.WaitFor("Continue")) << caller.output;
-    caller.Send("\r");
-    ASSERT_TRUE(caller.WaitFor("Happy with your stats")) << caller.output;
-    caller.Send("Y");
+    SignUp(caller, alias);
     // The menu panel ends with the version at row 20, column 55.
     ASSERT_TRUE(caller.WaitFor("\x1b[20;55f")) << caller.output;
   }
@@ -197,14 +203,7 @@ TEST_F(BbsSession, NoChannelPlaysTheSessionOnTheLocalScreenAlone) {
   ASSERT_TRUE(local.WaitFor("Continue")) << local.output;
   EXPECT_EQ(local.output.find("\x1b[6n"), std::string::npos);
   EXPECT_NE(local.output.find("HOME=Help"), std::string::npos);
-  // The local screen gets its text word by word, each word placed.
-  local.Send("\r");
-  ASSERT_TRUE(local.WaitFor("alias")) << local.output;
-  local.Send("Joey\r");
-  ASSERT_TRUE(local.WaitFor("Continue")) << local.output;
-  local.Send("\r");
-  ASSERT_TRUE(local.WaitFor("Happy")) << local.output;
-  local.Send("Y");
+  SignUp(local, "Joey");
   ASSERT_TRUE(local.WaitFor("\x1b[20;55H")) << local.output;
   EXPECT_EQ(NodeOfFirstPlayer(), "1  ");
   local.Send("Q");
@@ -453,14 +452,7 @@ TEST_F(BbsSession, AStopSignalWithTheSysopShellOpenEndsTheShellFirst) {
   ASSERT_TRUE(sysop.WaitFor("Node Number: "));
   sysop.Send("3\r");
   ASSERT_TRUE(sysop.WaitFor("Continue")) << sysop.output;
-  sysop.Send("\r");
-  // The local screen is drawn word by word: single words are looked for.
-  ASSERT_TRUE(sysop.WaitFor("alias")) << sysop.output;
-  sysop.Send("Patty\r");
-  ASSERT_TRUE(sysop.WaitFor("Continue")) << sysop.output;
-  sysop.Send("\r");
-  ASSERT_TRUE(sysop.WaitFor("Happy")) << sysop.output;
-  sysop.Send("Y");
+  SignUp(sysop, "Patty");
   // The new record is written just before the menu is drawn; F5 waits for its key read.
   for (int i = 0; i < 100 && NodeOfFirstPlayer() != "3  "; ++i) usleep(100 * 1000);
   ASSERT_EQ(NodeOfFirstPlayer(), "3  ");
