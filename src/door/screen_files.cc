@@ -56,7 +56,7 @@ void ShowPositioned(const std::vector<std::string>& lines) {
   DoorLocalWrite(all + "\r\n");
   // Such a file may clear the whole local screen: the status bar goes back on rows 24-25.
   if (DoorLocalOn() && all.find("\x1b[2J") != std::string::npos) DoorStatusLine();
-  DoorCallerSend(all + std::string(1, '\0'));
+  DoorCallerSend(all);
   Door().CursorRow = std::clamp(static_cast<int>(lines.size()), 1, 23);
 }
 
@@ -66,7 +66,9 @@ void ShowPaged(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     DoorLocalPlainColour();
     DoorLocalWrite(line + "\r\n");
-    DoorCallerSend(line + std::string(1, '\0') + d.CrLf);
+    // No NUL after the line: a terminal that draws NUL as a blank cell would fill column 80 of a
+    // 79-column frame row with it, wrap, and push every later row down by one.
+    DoorCallerSend(line + d.CrLf);
     d.CursorRow = std::min(23, d.CursorRow + 1);
     d.CursorCol = 1;
     if (++counter == 22) {

@@ -23,7 +23,7 @@ class ScreenFileTest : public DoorFixture {
     for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
     return n;
   }
-  static std::string Line(int i) { return "line " + std::to_string(i) + std::string(1, '\0') + "\r\n"; }
+  static std::string Line(int i) { return "line " + std::to_string(i) + "\r\n"; }
 };
 
 const std::string kPausePrompt = "Press (";
@@ -64,14 +64,15 @@ TEST_F(ScreenFileTest, LinesReachBothScreens) {
   WriteFile("vorna.002", "first\r\nsecond\n");
   UsePlainCaller();
   DoorShowFile("vorna.002", 0, 1);
-  EXPECT_EQ(TakeSent(), "\f" + std::string("first") + '\0' + "\r\nsecond" + '\0' + "\r\n");
+  // No NUL padding after a line: a PC-like terminal would draw it as a cell.
+  EXPECT_EQ(TakeSent(), "\ffirst\r\nsecond\r\n");
   EXPECT_EQ(console.Model().RowText(1).substr(0, 6), "first ");
   EXPECT_EQ(console.Model().RowText(2).substr(0, 7), "second ");
   EXPECT_EQ(console.Model().At(1, 1).attr, 0x0F);
 }
 
 TEST_F(ScreenFileTest, PositionedAnsiGoesInOnePiece) {
-  // Thirty lines, one of them moving the cursor: no paging, no line breaks, one NUL at the end.
+  // Thirty lines, one of them moving the cursor: no paging, no line breaks, nothing after them.
   std::string text, joined;
   for (int i = 1; i <= 30; ++i) {
     const std::string line = i == 7 ? E + "[5C" + E + "[c" + "x" : "row" + std::to_string(i);
@@ -80,19 +81,18 @@ TEST_F(ScreenFileTest, PositionedAnsiGoesInOnePiece) {
   }
   WriteFile("vorn.020", text);
   DoorShowFile("vorn.020", 0, 1);
-  EXPECT_EQ(TakeSent(), kClear + joined + std::string(1, '\0'));
+  EXPECT_EQ(TakeSent(), kClear + joined);
   EXPECT_EQ(Door().CursorRow, 23);
 
   // The lower-case form counts too, since the lines are upper-cased for the test; a movement
   // with a count ("[3C") is not one of the sequences looked for.
   WriteFile("vorn.021", "a" + E + "[d\r\nb\r\n");
   DoorShowFile("vorn.021", 0, 1);
-  EXPECT_EQ(TakeSent(), kClear + "a" + E + "[db" + std::string(1, '\0'));
+  EXPECT_EQ(TakeSent(), kClear + "a" + E + "[db");
   EXPECT_EQ(Door().CursorRow, 2);
   WriteFile("vorn.022", "a" + E + "[3C\r\nb\r\n");
   DoorShowFile("vorn.022", 0, 1);
-  EXPECT_EQ(TakeSent(), kClear + "a" + E + "[3C" + std::string(1, '\0') + "\r\nb" +
-                            std::string(1, '\0') + "\r\n");
+  EXPECT_EQ(TakeSent(), kClear + "a" + E + "[3C\r\nb\r\n");
 }
 
 TEST_F(ScreenFileTest, ModeAndPauseAfter) {
@@ -133,7 +133,7 @@ TEST_F(ScreenFileTest, DamagedFilesAreShown) {
   const std::string sent = TakeSent();
   EXPECT_NE(sent.find(std::string("nul\0in\0line", 11)), std::string::npos);
   EXPECT_NE(sent.find(std::string(5000, 'L')), std::string::npos);
-  EXPECT_NE(sent.find(std::string("l1000") + '\0'), std::string::npos);
+  EXPECT_NE(sent.find("l1000\r\n"), std::string::npos);
   EXPECT_EQ(Count(sent, kPausePrompt), 47u);  // 1000 lines: a pause after every 21
 }
 
