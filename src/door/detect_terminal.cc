@@ -94,6 +94,7 @@ std::optional<PositionReport> AskTerminal() {
       d.port->Send(d.Esc + "[6n");
       cursorEnd = now + kCursorWindowMs;
     }
+    DoorFlushOutput();
     WaitForInput(d.port, nullptr, ripOpen ? std::min(ripEnd, cursorEnd) : cursorEnd);
   }
 }
@@ -114,6 +115,7 @@ bool ProbeUtf8(const PositionReport& first) {
     ReadInto(reply);
     second = FirstReport(reply);
     if (second || d.port->CarrierLost() || GetClock().MonotonicMs() >= end) break;
+    DoorFlushOutput();
     WaitForInput(d.port, nullptr, end);
   }
   d.port->Send(CursorTo(row, col) + d.Esc + "[0m  " + CursorTo(first.row, first.col));

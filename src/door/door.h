@@ -71,6 +71,9 @@ void DoorInput(const InputOptions& options);
 void DoorPause();
 void DoorPauseOrExit();
 void DoorFlushInput(int which);
+// Sends the caller what the channel holds back (it gathers output into few packets); called
+// before every wait and delay and at exit, and after a "please wait" before long work.
+void DoorFlushOutput();
 void DoorDelay(int seconds);
 // Called before every wait for the caller and before the program ends: every file written since
 // the last call reaches the disk (nothing when nothing was written). Throws RuntimeError 57/61

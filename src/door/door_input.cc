@@ -248,6 +248,7 @@ void DoorInput(const InputOptions& options) {
     // After a key the checks run again at once: a sysop's key may have ended the caller's time.
     if (local != 0 || remote != 0) continue;
     // Returns at once when more input is waiting; otherwise blocks until the next deadline.
+    DoorFlushOutput();
     WaitForInput(DoorCallerOn() ? d.port : nullptr, DoorLocalKeysOn() ? d.console : nullptr,
                  NextDeadline(timeout != 0 ? startMs + (limitSeconds + 1) * 1000 : 0));
   }
@@ -305,6 +306,7 @@ void DoorFlushInput(int which) {
 void DoorDelay(int seconds) {
   if (seconds <= 0) return;
   DoorSyncPoint();
+  DoorFlushOutput();
   const int64_t ms = static_cast<int64_t>(seconds) * 1000;
   // The waits of a session already ending (its hook, the exit, the error trap) only sleep.
   if (DoorSessionEndHookRan()) return GetClock().SleepMs(ms);

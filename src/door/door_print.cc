@@ -122,6 +122,10 @@ void DoorCallerSend(std::string_view bytes) {
   if (DoorCallerOn() && !bytes.empty()) Door().port->Send(bytes);
 }
 
+void DoorFlushOutput() {
+  if (Door().port != nullptr) Door().port->Flush();
+}
+
 void DoorLocalWrite(std::string_view bytes) {
   if (DoorLocalOn() && !bytes.empty()) Door().console->Write(bytes);
 }

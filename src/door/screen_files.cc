@@ -101,6 +101,7 @@ void WaitForStopKey() {
     DoorTimeCheck(d.LastActivity);
     if (d.LocalOnly == 0 && d.port != nullptr && d.port->CarrierLost()) DoorCarrierLost();
     if (RawDisplayStopped()) return;
+    DoorFlushOutput();
     WaitForInput(DoorCallerOn() ? d.port : nullptr, DoorLocalKeysOn() ? d.console : nullptr,
                  GetClock().MonotonicMs() + 1000);
   }

@@ -179,6 +179,7 @@ void Bell() {
 // destruction of a console DoorInit made restores the local one.
 void ReleaseDevices() {
   DoorState& d = Door();
+  DoorFlushOutput();
   if (d.port && d.port->IsOpen()) d.port->Close();
   if (owned_port && d.port == owned_port.get()) {
     d.port = nullptr;

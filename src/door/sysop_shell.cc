@@ -157,6 +157,7 @@ void DoorShell() {
   DoorPrint("Sysop has exited to DOS ...", {.fg = kLightRed, .newline = true});
   DoorNewLine(1);
 
+  DoorFlushOutput();  // the caller waits while the shell runs
   std::string failure;
   const std::string path = ShellPath();
   if (Console* c = d.console) {

@@ -144,6 +144,7 @@ void ExtraMaint() {
     Randomize();
     DoorPrint(" LUCKY YOU! Running Maintenance.....%{Please Wait{ ",
               {.bg = kBlue, .row = 5, .col = 1, .centre = true, .colourCodes = true});
+    DoorFlushOutput();
     ReadScoreFile();                                    // 2: a missing score file stops here
     ResetTodayFile();                                   // 3
     WriteRandomStoreRates();                            // 4

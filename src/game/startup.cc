@@ -22,6 +22,7 @@ constexpr const char* kLoadingLine = " Loading.....%{Please Wait{ ";
 void ShowLoading() {
   DoorCls(0);
   DoorPrint(kLoadingLine, {.bg = kBlue, .row = 3, .col = 1, .centre = true, .colourCodes = true});
+  DoorFlushOutput();  // the caller reads it while the start-up works
 }
 
 // Step 17: the daily maintenance on the first start of a day, and the monthly reset after it

@@ -25,6 +25,10 @@ class Port {
   virtual bool CharsWaiting() = 0;     // true when a received byte is waiting (reads what is there)
   virtual int GetChar() = 0;           // next received byte (1-255), 0 when none is waiting
   virtual void Send(std::string_view text) = 0;  // all bytes in order; stops on carrier loss
+  // Writes what Send has held back. A channel may gather sends (a TCP socket without Nagle's
+  // algorithm makes each write a packet); the door flushes before every wait and delay, and
+  // Close flushes too.
+  virtual void Flush() {}
   // True when the caller is gone: DCD dropped, end of file, hang-up, reset, EPIPE or SIGHUP.
   // False when the port was never opened.
   virtual bool CarrierLost() = 0;
@@ -85,6 +89,7 @@ class MemoryPort : public Port {
   bool CharsWaiting() override;
   int GetChar() override;
   void Send(std::string_view text) override;
+  void Flush() override { held = 0; }
   bool CarrierLost() override;
   int64_t NextReadyMs() const override;
 
@@ -92,6 +97,7 @@ class MemoryPort : public Port {
   void Type(std::string_view bytes, int64_t at_ms = 0);  // bytes the caller sends from at_ms on
   void HangUp(int64_t at_ms = 0);                          // carrier drops at at_ms
   std::string sent;                                        // everything Send delivered
+  size_t held = 0;  // bytes of `sent` since the last Flush or Close: a real channel may hold them
   void ClearSent() { sent.clear(); }
  private:
   struct Piece { int64_t at_ms; std::string bytes; };

@@ -38,6 +38,7 @@ class CharsetPort : public Port {
     if (Utf8()) inner_.Send(Cp437ToCallerUtf8(text));
     else inner_.Send(text);
   }
+  void Flush() override { inner_.Flush(); }
   bool CarrierLost() override {
     // A byte already taken from the channel is still handed out first, as the channels do.
     if (held_ != 0 && !HangupSignalled()) return false;

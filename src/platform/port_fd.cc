@@ -1,4 +1,5 @@
-// What the descriptor-based channels share: polled reads, complete writes, carrier from the line.
+// What the descriptor-based channels share: polled reads, output gathered until a flush and
+// written whole, carrier from the line.
 #include "platform/port_fd.h"
 
 #include <cerrno>
@@ -13,6 +14,8 @@ constexpr int kSendWaitMs = 1000;  // how long one wait for room to send lasts b
 // Answers held back while a write waits for room: a client flooding requests without reading
 // loses the newest answers beyond this, never the door's memory.
 constexpr size_t kMaxHeldAnswers = 3 * 4096;
+// Output held back beyond this is written at once: a long screen goes out in pieces of this size.
+constexpr size_t kMaxHeldOutput = 8192;
 }  // namespace
 
 void FdPort::Attach(int in_fd, int out_fd, bool telnet) {
@@ -49,7 +52,9 @@ void FdPort::DetachRestore() {
 }
 
 void FdPort::Detach() {
+  Flush();
   open_ = false;
+  out_.clear();
   in_.clear();
   pos_ = 0;
 }
@@ -114,19 +119,30 @@ int FdPort::GetChar() {
 
 void FdPort::Send(std::string_view text) {
   if (!open_ || CarrierLost()) return;
-  if (!telnet_) return Write(text);
-  // Answers still waiting go first: they were due before this text.
+  if (telnet_) {
+    // Answers still waiting go first: they were due before this text.
+    out_ += answers_;
+    answers_.clear();
+    out_ += TelnetEscape(text);
+  } else {
+    out_ += text;
+  }
+  if (out_.size() >= kMaxHeldOutput) Flush();
+}
+
+void FdPort::Flush() {
+  if (out_.empty() || writing_) return;
   std::string data;
-  data.swap(answers_);
-  data += TelnetEscape(text);
-  Write(data);
+  data.swap(out_);
+  if (open_ && !out_dead_) Write(data);
 }
 
 void FdPort::SendAnswers() {
   if (answers_.empty() || !open_ || out_dead_) return;
-  std::string data;
-  data.swap(answers_);
-  Write(data);
+  // Behind what the door has sent already, and at once: the client may be waiting for them.
+  out_ += answers_;
+  answers_.clear();
+  Flush();
 }
 
 void FdPort::Write(std::string_view data) {

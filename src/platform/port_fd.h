@@ -1,4 +1,5 @@
-// What the descriptor-based channels share: polled reads, complete writes, carrier from the line.
+// What the descriptor-based channels share: polled reads, output gathered until a flush and
+// written whole, carrier from the line.
 #pragma once
 #include <termios.h>
 
@@ -16,13 +17,14 @@ class FdPort : public Port {
   bool CharsWaiting() override;
   int GetChar() override;
   void Send(std::string_view text) override;
+  void Flush() override;
   bool CarrierLost() override;
   int WaitFd() const override { return open_ ? in_fd_ : -1; }
 
  protected:
   // Starts using the descriptors (already opened and set up by the channel).
   void Attach(int in_fd, int out_fd, bool telnet);
-  void Detach();
+  void Detach();  // writes what is held back first
   // The same, with a terminal among the descriptors put into raw mode (no echo, no output
   // processing; `adjust` may change the modes further) until DetachRestore gives back its own.
   void AttachRaw(int in_fd, int out_fd, bool telnet,
@@ -49,6 +51,7 @@ class FdPort : public Port {
   bool offered_ = false;
   bool writing_ = false;
   std::string answers_;
+  std::string out_;  // sent and not yet written: a screen goes out in few packets, not one a print
   std::string in_;
   size_t pos_ = 0;
 };

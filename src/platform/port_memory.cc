@@ -9,7 +9,10 @@ bool MemoryPort::Open() {
   return true;
 }
 
-void MemoryPort::Close() { open_ = false; }
+void MemoryPort::Close() {
+  open_ = false;
+  held = 0;
+}
 
 namespace {
 // Drops emptied pieces from the front of the script.
@@ -43,6 +46,7 @@ int MemoryPort::GetChar() {
 void MemoryPort::Send(std::string_view text) {
   if (!open_ || CarrierLost()) return;
   sent.append(text);
+  held += text.size();
 }
 
 bool MemoryPort::CarrierLost() {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,15 +20,31 @@
 #include "platform/port.h"
 #include "platform/runtime_error.h"
 
-// The fake clock, counting the blocking waits (an idle input must wake rarely, never spin).
+// The fake clock, counting the blocking waits (an idle input must wake rarely, never spin) and
+// failing the test when the door waits or sleeps with output to the caller still held back in
+// the watched channel (a real socket would keep it from the caller all that time).
 class CountingFakeClock : public FakeClock {
  public:
   using FakeClock::FakeClock;
   void WaitFds(const std::vector<int>& fds, int64_t deadline_ms) override {
     ++waits;
+    ExpectFlushed("wait");
     FakeClock::WaitFds(fds, deadline_ms);
   }
+  void SleepMs(int64_t ms) override {
+    ExpectFlushed("delay");
+    FakeClock::SleepMs(ms);
+  }
   int waits = 0;
+  const MemoryPort* watched = nullptr;
+
+ private:
+  void ExpectFlushed(const char* what) {
+    if (watched == nullptr || watched->held == 0) return;
+    ADD_FAILURE() << "a " << what << " with the caller's last " << watched->held
+                  << " bytes not flushed: ..."
+                  << watched->sent.substr(watched->sent.size() - std::min<size_t>(watched->held, 60));
+  }
 };
 
 // Usage: class MyTest : public DoorFixture {};  TEST_F(MyTest, ...) { ... }
@@ -46,6 +63,7 @@ class DoorFixture : public ::testing::Test {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
 
     SetClock(&clock);
+    clock.watched = &port;
     ClearHangupSignal();
     // A caller with two hours allowed, logged on at the clock's start (10:00).
     ConnectCaller();
@@ -54,6 +72,7 @@ class DoorFixture : public ::testing::Test {
 
   void TearDown() override {
     DoorResetState();
+    clock.watched = nullptr;
     SetClock(nullptr);
     if (!old_cwd_.empty()) (void)!chdir(old_cwd_.c_str());
     std::error_code ec;

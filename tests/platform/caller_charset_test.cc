@@ -125,6 +125,7 @@ TEST_F(CharsetPortTest, Utf8OverTelnetNeedsNoDoubling) {
   auto port = MakePort(choice);
   ASSERT_TRUE(port->Open());
   port->Send("\xff\xdb");  // 255 is a no-break space in UTF-8: no byte 255 on the line
+  port->Flush();
   std::string got;
   char buf[256];
   pollfd p{fds[1], POLLIN, 0};

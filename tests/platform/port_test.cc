@@ -96,6 +96,7 @@ TEST_F(SocketPortTest, BytesBothWaysAndNulDropped) {
   EXPECT_TRUE(port_->CharsWaiting());
   EXPECT_EQ(Drain(*port_), "hi\xff");
   port_->Send("\x1b[1;1fhello\xff");
+  port_->Flush();
   EXPECT_EQ(ReadPeer(fds_[1]), "\x1b[1;1fhello\xff");
   EXPECT_FALSE(port_->CarrierLost());
   EXPECT_EQ(port_->WaitFd(), fds_[0]);
@@ -153,6 +154,46 @@ TEST_F(SocketPortTest, SendStopsWhenTheCallerGoesMidway) {
   EXPECT_TRUE(port_->CarrierLost());
 }
 
+// The door's first write on a telnet socket: what it asks of the client.
+const std::string kOpening = Bytes("\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00");
+
+TEST_F(SocketPortTest, OutputIsHeldUntilAFlushACloseOrAFullBuffer) {
+  OpenPort(false);
+  port_->Send("one ");
+  port_->Send("two");
+  EXPECT_EQ(ReadPeer(fds_[1]), "");  // gathered: a screen goes out in few packets
+  port_->Flush();
+  EXPECT_EQ(ReadPeer(fds_[1]), "one two");
+  port_->Flush();  // nothing held: nothing written
+  EXPECT_EQ(ReadPeer(fds_[1]), "");
+  // A long screen goes out in pieces while it is sent, the rest with the flush.
+  const std::string screen(20000, 's');
+  for (size_t at = 0; at < screen.size(); at += 100) port_->Send(screen.substr(at, 100));
+  std::string got = ReadPeer(fds_[1]);
+  EXPECT_GE(got.size(), 16000u);
+  EXPECT_LT(got.size(), screen.size());
+  port_->Flush();
+  got += ReadPeer(fds_[1]);
+  EXPECT_EQ(got, screen);
+  port_->Send("bye");
+  port_->Close();  // the close writes what is held
+  EXPECT_EQ(ReadPeer(fds_[1]), "bye");
+  ASSERT_TRUE(port_->Open());
+  ClosePeer();
+  port_->Send("gone");
+  port_->Flush();  // a caller who is gone: dropped, no SIGPIPE
+  EXPECT_TRUE(port_->CarrierLost());
+}
+
+TEST_F(SocketPortTest, TelnetAnswersGoOutBehindHeldOutputAndAtOnce) {
+  OpenPort(true);
+  EXPECT_EQ(ReadPeer(fds_[1]), kOpening);  // the offers are not held
+  port_->Send("held");
+  WriteAll(fds_[1], Bytes("\xff\xfb\x1fk"));  // WILL NAWS and a key
+  EXPECT_EQ(port_->GetChar(), 'k');
+  EXPECT_EQ(ReadPeer(fds_[1]), Bytes("held\xff\xfe\x1f"));  // in order: DONT NAWS after it
+}
+
 struct TelnetCase {
   const char* name;
   std::string in;
@@ -186,16 +227,16 @@ TEST_F(SocketPortTest, TelnetCommandsAreRemovedEvenWhenSplit) {
   }
 }
 
-const std::string kOpening = Bytes("\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00");
-
 TEST_F(SocketPortTest, TelnetOpensWithItsOffersOnceAndDoubles255) {
   OpenPort(true);
   EXPECT_EQ(ReadPeer(fds_[1]), kOpening);  // the first write, before the door sends anything
   port_->Send("\xff\x01\xff\xff");
+  port_->Flush();
   EXPECT_EQ(ReadPeer(fds_[1]), "\xff\xff\x01\xff\xff\xff\xff");
   port_->Close();
   ASSERT_TRUE(port_->Open());  // the door's refresh: the options stand, nothing is offered again
   port_->Send("x");
+  port_->Flush();
   EXPECT_EQ(ReadPeer(fds_[1]), "x");
 }
 
@@ -232,6 +273,7 @@ TEST_F(SocketPortTest, TelnetClientThatNeverNegotiatesStillPlays) {
   EXPECT_FALSE(port_->CharsWaiting());
   WaitForInput(port_.get(), nullptr, GetClock().MonotonicMs() + 30);  // blocks, then times out
   port_->Send("menu");
+  port_->Flush();
   EXPECT_EQ(ReadPeer(fds_[1]), kOpening + "menu");
   WriteAll(fds_[1], "\xf1q");  // the command ends as a NOP; the key follows
   EXPECT_EQ(Drain(*port_), "q");
@@ -324,6 +366,7 @@ TEST_F(PtyPortTest, DescriptorIsRawWhileOpenAndRestoredAfterClose) {
   WriteAll(master_, "k\r");  // raw: the key comes at once, CR stays CR, nothing echoed
   EXPECT_EQ(Drain(*port), "k\r");
   port->Send("a\nb");  // no output processing: LF is not turned into CR LF
+  port->Flush();
   EXPECT_EQ(ReadPeer(master_), "a\nb");
   port->Close();
   ExpectCooked();
@@ -385,6 +428,7 @@ TEST_F(PtyPortTest, DeviceWithoutModemLinesHasCarrierUntilHangUp) {
   WriteAll(master_, "z");
   EXPECT_EQ(port->GetChar(), 'z');
   port->Send("out");
+  port->Flush();
   EXPECT_EQ(ReadPeer(master_), "out");
   CloseMaster();
   EXPECT_TRUE(port->CarrierLost());
