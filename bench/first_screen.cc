@@ -1,9 +1,12 @@
 // Prints how long the real brindlox takes from its start to the title screen for a terminal that
-// answers every query at once, on a start that runs no maintenance: on a raw telnet socket with a
-// UTF-8 terminal (negotiation and probe included) and on a pty with a CP437 terminal.
+// answers every query at once, on a start that runs no maintenance: on a raw telnet socket (a
+// TCP connection over the loopback, as a host accepts it) with a UTF-8 terminal (negotiation and
+// probe included) and on a pty with a CP437 terminal.
 // Usage: first_screen GAME_DIR [runs]   (GAME_DIR made by tools/make_demo.sh; default 10 runs;
 // FIRST_SCREEN_DEBUG=1 shows what a start that missed the title received)
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -43,16 +46,35 @@ void WriteDropFile(const std::string& game, const std::string& name) {
 
 enum class Line { kTelnetUtf8, kPtyCp437 };
 
+// A TCP connection over the loopback: the accepted end (the host's, handed to the door) and the
+// caller's end; false when none could be made.
+bool LoopbackConnection(int& host, int& caller) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return false;
+  caller = host = -1;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener, 1) == 0 &&
+      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (caller >= 0 && connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+      host = accept(listener, nullptr, nullptr);
+  }
+  close(listener);
+  if (host >= 0) return true;
+  if (caller >= 0) close(caller);
+  return false;
+}
+
 // One start: returns the microseconds until the title's last line came, -1 when it never did.
 int64_t OneStart(const std::string& game, Line line) {
   int door_end = -1, ours = -1;
   pid_t pid = -1;
   const int64_t t0 = BenchNowUs();
   if (line == Line::kTelnetUtf8) {
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return -1;
-    door_end = sv[0];
-    ours = sv[1];
+    if (!LoopbackConnection(door_end, ours)) return -1;
     pid = fork();
   } else {
     pid = forkpty(&ours, nullptr, nullptr, nullptr);
@@ -113,10 +135,10 @@ void Report(const char* what, std::vector<int64_t> us) {
   std::sort(us.begin(), us.end());
   const bool missed = !us.empty() && us.front() < 0;
   if (us.empty() || missed) {
-    std::printf("%-44s the title never came\n", what);
+    std::printf("%-50s the title never came\n", what);
     return;
   }
-  std::printf("%-44s median %6.1f ms   max %6.1f ms   (%zu starts)\n", what,
+  std::printf("%-50s median %6.1f ms   max %6.1f ms   (%zu starts)\n", what,
               us[us.size() / 2] / 1000.0, us.back() / 1000.0, us.size());
 }
 
@@ -146,7 +168,7 @@ int main(int argc, char** argv) {
     pty.push_back(OneStart(game, Line::kPtyCp437));
   }
   std::printf("start to title, terminal answering at once (goal: under 100 ms)\n");
-  Report("telnet socket, UTF-8 terminal (probe: 1 col)", telnet);
+  Report("telnet TCP socket, UTF-8 terminal (probe: 1 col)", telnet);
   Report("pty, CP437 terminal (probe: 2 cols)", pty);
   return 0;
 }
