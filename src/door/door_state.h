@@ -64,6 +64,7 @@ struct DoorState {
 
   // What the drop-file readers keep for the write-back (owned by the drop-file code).
   std::vector<std::string> KeptLines;   // text kinds: every line as read (trimmed)
+  int KeptLastText = 0;                 // DOOR.SYS: the last line that held text as read (0: none)
   std::string KeptRecord;               // PCBOARD.SYS / USERS.SYS record bytes
   std::vector<std::string> KeptPcbDat;  // PCBOARD.DAT lines 1-119
   std::string KeptUserRecord;           // the 400-byte PCBoard user record

@@ -21,6 +21,10 @@ void ParseDoorSys(std::string_view text, DoorState& d) {
   std::vector<std::string> l = DropLines(text, kDoorLines, true, kLoc);
   auto line = [&](int n) -> std::string& { return l[n - 1]; };
   auto keepNumber = [&](int n) { line(n) = Plain(DropInt32(line(n), kLoc)); };
+  // Before the kept numbers turn empty lines into 0: the write-back's short forms rest on it.
+  d.KeptLastText = 0;
+  for (int n = kDoorLines; n >= 1 && d.KeptLastText == 0; --n)
+    if (!line(n).empty()) d.KeptLastText = n;
 
   if (Upper(line(1)) == "LOCAL") line(1) = "COM0:";
   d.ComPort = PortNumber(line(1), kLoc);

@@ -62,9 +62,10 @@ std::string BuildDoorSys(const DoorState& d) {
   l[29] = Plain(d.Downloads);
   l[38] = YesNo(d.ErrorCorrected, 1);
   l[44] = d.LogonTime;
-  // The short forms: the file ends before an empty line 33 or 34.
-  if (l[33].empty()) return l.Text(32);
-  if (l[34].empty()) return l.Text(33);
+  // The short forms: the file ends before an empty line 33 or 34 when nothing follows it. A
+  // host's 52-line file with an empty line 33 or 34 and data after it is written whole.
+  if (d.KeptLastText <= 32) return l.Text(32);
+  if (d.KeptLastText == 33) return l.Text(33);
   return l.Text(52);
 }
 

@@ -1,4 +1,6 @@
 // DOOR.SYS and USERINFO.DAT: the variants hosts write, and the files written back.
+#include <set>
+
 #include "door/dropfile_test_util.h"
 
 namespace {
@@ -152,11 +154,49 @@ TEST_F(DoorSysTest, ShortFormsEndBeforeAnEmptyLine33Or34) {
       EXPECT_EQ(out, JoinLines(expected));
     }
   }
-  DoorState d;
-  ParseDoorSys(JoinLines(WithLines(kDoorSys, {{34, ""}})), d);
-  d.TimeLeft = 60;
-  const std::string out = BuildDoorSys(d);
-  EXPECT_EQ(out.substr(out.size() - 12), "SYSOP NOTE\r\n");  // 33 lines
+}
+
+TEST_F(DoorSysTest, AnEmptyLine33Or34EndsTheFileOnlyWhenNothingFollows) {
+  // Lines 34-52 and 35-52 emptied, for the files with nothing after line 33 or 34.
+  std::map<int, std::string> from34, from35;
+  for (int n = 34; n <= 52; ++n) from34[n] = "";
+  for (int n = 35; n <= 52; ++n) from35[n] = "";
+  std::map<int, std::string> from33 = from34;
+  from33[33] = "";
+  std::map<int, std::string> only34 = from35;
+  only34[34] = "";
+  const struct {
+    const char* what;
+    std::map<int, std::string> changes;
+    size_t lines;
+  } cases[] = {
+      {"a host's file: line 33 empty, the sysop's name and more on 34-52", {{33, ""}}, 52},
+      {"line 34 empty, data on 35-52", {{34, ""}}, 52},
+      {"nothing after line 33", from34, 33},
+      {"nothing after line 32", from33, 32},
+      {"line 34 empty and nothing after it", only34, 33},
+      {"nothing after line 34", from35, 52},
+  };
+  const auto written = [](const std::vector<std::string>& lines) {
+    DoorState d;
+    ParseDoorSys(JoinLines(lines), d);
+    d.TimeLeft = 60;
+    return SplitLines(BuildDoorSys(d));
+  };
+  const std::vector<std::string> whole = written(kDoorSys);
+  const std::set<int> keptNumbers = {41, 42, 46, 47, 48, 49, 51, 52};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> out = written(WithLines(kDoorSys, c.changes));
+    ASSERT_EQ(out.size(), c.lines);
+    for (int n = 33; n <= static_cast<int>(c.lines); ++n) {
+      // Every line the host wrote is there; an emptied one stays empty, or 0 for a kept
+      // number (38 and 44 are the session's own values).
+      if (n == 38 || n == 44) continue;
+      const std::string want = !c.changes.count(n) ? whole[n - 1] : keptNumbers.count(n) ? "0" : "";
+      EXPECT_EQ(out[n - 1], want) << "line " << n;
+    }
+  }
 }
 
 TEST_F(DoorSysTest, UserInfoOverridesDoorSysAndAloneIsWrittenBack) {
