@@ -239,7 +239,8 @@ void AppendErrorLog(int number, int location) {
   } catch (...) {
   }
   try {
-    AppendToFile(ResolvePath("KELVANE.ERR", false), line);
+    // A new log is KELVANE.ERR, as the sysop looks for it; an existing one under any spelling.
+    AppendToFile("KELVANE.ERR", line, nullptr, /*lower_new=*/false);
   } catch (...) {
     // A log that cannot be written (a full disk) must not keep the session from ending, nor
     // start a second error end.

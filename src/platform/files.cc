@@ -315,8 +315,9 @@ void WriteWholeFile(std::string_view name, std::string_view data) {
   NoteNameChanged(path, true);
 }
 
-void AppendToFile(std::string_view name, std::string_view data, DirectoryListing* listing) {
-  std::string path = listing != nullptr ? listing->Resolve(name) : ResolvePath(name);
+void AppendToFile(std::string_view name, std::string_view data, DirectoryListing* listing,
+                  bool lower_new) {
+  std::string path = listing != nullptr ? listing->Resolve(name) : ResolvePath(name, lower_new);
   bool created = false;
   int fd = OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, created);
   if (fd < 0) Fail(errno == EISDIR ? EACCES : errno, "cannot append to " + path);

@@ -53,11 +53,12 @@ std::optional<std::string> ReadWholeFile(std::string_view name);
 // the old ones write nothing. Throws RuntimeError (75 path/file access, 61 disk full, 76 path not
 // found, 57 a failed sync) on failure; a failed sync leaves the old file and no temporary one.
 void WriteWholeFile(std::string_view name, std::string_view data);
-// Appends to a file, creating it when missing; synced at the next sync point. The name is looked
-// up in `listing` when one is given, and a file created is recorded there. Throws RuntimeError on
-// failure.
+// Appends to a file (an existing one under its own spelling), creating it when missing: in lower
+// case, or as spelt when `lower_new` is false; synced at the next sync point. The name is looked
+// up in `listing` when one is given (new names in lower case), and a file created is recorded
+// there. Throws RuntimeError on failure.
 void AppendToFile(std::string_view name, std::string_view data,
-                  DirectoryListing* listing = nullptr);
+                  DirectoryListing* listing = nullptr, bool lower_new = true);
 // Deletes one file; false when it was not there. The deletion is synced at the next sync point.
 bool DeleteFile(std::string_view name);
 // Deletes every file in `dir` whose name matches the DOS-style pattern ("*.msg", "*.ply"),

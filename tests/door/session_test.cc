@@ -415,6 +415,20 @@ TEST_F(SessionTest, ErrorLogLines) {
   EXPECT_EQ(ErrorLog(),
             "Kelvane: ERROR #  53  in Line 30  ON 12-22-2026 AT 14:05:09\r\n"
             "Kelvane: ERROR #  11  in Line-2  ON 01-02-2027 AT 03:04:05\r\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file("KELVANE.ERR"));  // the name the sysop looks for
+  EXPECT_FALSE(std::filesystem::exists("kelvane.err"));
+}
+
+TEST_F(SessionTest, ErrorLogOfAnySpellingIsAppendedTo) {
+  for (const char* name : {"kelvane.err", "Kelvane.Err"}) {
+    SCOPED_TRACE(name);
+    WriteFile(name, "old\r\n");
+    DoorRearmSessionEndHook();
+    EXPECT_EQ(ExitStatus([] { DoorErrorTrap(53, 30); }), 1);
+    EXPECT_EQ(ReadWholeFile(name).value_or("").substr(0, 22), "old\r\nKelvane: ERROR # ");
+    EXPECT_FALSE(std::filesystem::exists("KELVANE.ERR"));
+    std::filesystem::remove(name);
+  }
 }
 
 TEST_F(SessionTest, ErrorTrapScreen) {

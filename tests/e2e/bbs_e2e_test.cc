@@ -507,7 +507,7 @@ TEST_F(BbsSession, AFullDiskEndsTheSessionLosingNothingAndTheGamePlaysOnceThereI
       if (ReadFile(game / "brindlox.dat") != score) return "full disk: the score file changed";
       if (ReadFile(game / "brindlox.log") != log) return "full disk: the game log changed";
       if (ReadFile(drop) != dropText) return "full disk: the drop file was written back";
-      const std::string errors = ReadFile(game / "kelvane.err");
+      const std::string errors = ReadFile(game / "KELVANE.ERR");
       if (!errors.empty() && errors.back() != '\n') return "full disk: half a line in the error log";
       for (const fs::directory_entry& e : fs::directory_iterator(game))
         if (e.path().filename().string()[0] == '.') return "a temporary was left: " + e.path().string();

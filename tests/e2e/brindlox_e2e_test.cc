@@ -85,7 +85,7 @@ TEST_F(BrindloxE2E, LocalPlayLogsOnRefusesANodeInUseAndShowsTheLoadingScreen) {
   EXPECT_TRUE(run.WaitFor("Please Wait"));
   // Without sysop.cfg the start-up then ends in the error trap, which logs and ends cleanly.
   EXPECT_NE(run.Wait(30), -1);
-  EXPECT_EQ(Read("kelvane.err").rfind("Kelvane: ERROR #  53  in Line", 0), 0u) << Read("kelvane.err");
+  EXPECT_EQ(Read("KELVANE.ERR").rfind("Kelvane: ERROR #  53  in Line", 0), 0u) << Read("KELVANE.ERR");
   EXPECT_EQ(Read("version.txt"), "1.00\r\n");
 }
 

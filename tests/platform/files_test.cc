@@ -95,6 +95,13 @@ TEST(Files, AppendCreatesThenExtends) {
   AppendToFile("BRINDLOX.log", "two\r\n");
   EXPECT_EQ(Listing(), std::vector<std::string>{"brindlox.log"});
   EXPECT_EQ(ReadWholeFile("brindlox.log").value(), "one\r\ntwo\r\n");
+
+  // A file created as it is spelt; found again under any spelling.
+  AppendToFile("KELVANE.ERR", "a\r\n", nullptr, /*lower_new=*/false);
+  AppendToFile("kelvane.err", "b\r\n", nullptr, /*lower_new=*/false);
+  AppendToFile("Kelvane.Err", "c\r\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"KELVANE.ERR", "brindlox.log"}));
+  EXPECT_EQ(ReadWholeFile("KELVANE.ERR").value(), "a\r\nb\r\nc\r\n");
 }
 
 TEST(Files, EveryAskedSpellingReachesTheOneFileWhateverItsCase) {
