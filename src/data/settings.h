@@ -15,6 +15,8 @@ struct SysopSettings {
 
 // Start-up read: lines 1-10; lines 1 and 2 trimmed and "NONE" when empty. Throws RuntimeError
 // (53 missing, 62 short).
+// The sysop's settings file; only the utility creates it, so it marks a game directory.
+inline constexpr const char* kSysopSettingsFile = "sysop.cfg";
 SysopSettings ReadSysopSettings(std::string_view file = "sysop.cfg");
 // The whole file as the utility writes it: ten values, an empty line, the notes block.
 void WriteSysopSettings(const SysopSettings& s, std::string_view file = "sysop.cfg");

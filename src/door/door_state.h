@@ -13,6 +13,9 @@ struct DoorState {
   std::string ProgramName, ProgramVersion, ProgramShortName;
   int KeyboardTimeout = 240;
   std::string CommandLine;      // the command-line tail as given (not upper-cased)
+  // The file that marks the current directory as the game's: without it DoorInit refuses to
+  // start before anything is written there (empty: not checked).
+  std::string GameDirectoryFile;
 
   // Output and input.
   int CursorRow = 1, CursorCol = 1;
@@ -77,6 +80,8 @@ struct DoorState {
   Port* port = nullptr;
   Console* console = nullptr;
   bool SysopConsole = false;    // a local screen exists that is not the caller's channel
+  bool CallerOnStdio = false;   // BBS play with the caller on standard input/output
+  bool CallerToldCannotStart = false;  // the plain "cannot start" line has gone to stdout
 };
 
 // The one door state of this process.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "data/state_files.h"
 #include "data/values.h"
 #include "door/door.h"
 #include "door/dropfile.h"
@@ -60,12 +61,26 @@ std::string ConfigName(std::string_view command_line) {
 }
 
 [[noreturn]] void NoConfigName() {
+  static const char kText[] = "No Configuration file has been specified!";
   DoorCls(0);
   DropBell();
   DoorDrawErrorBanner();
-  DoorPrint("No Configuration file has been specified!", {.fg = kWhite, .row = 20, .col = 20});
+  DoorPrint(kText, {.fg = kWhite, .row = 20, .col = 20});
+  if (!Door().SysopConsole) std::fprintf(stderr, "%s\n", kText);
+  DoorTellCallerCannotStart();
   DoorDelay(3);
   DropEnd();
+}
+
+// A refusal's lines on both screens; with the caller on standard input/output the local screen
+// is seen by nobody, so whoever started the door reads them too, and the caller one plain line.
+template <size_t N>
+void ShowRefusal(const char* const (&lines)[N]) {
+  for (const char* line : lines) DoorPrint(line, {.fg = kWhite, .newline = true});
+  if (!Door().SysopConsole)
+    for (const char* line : lines) std::fprintf(stderr, "%s\n", line);
+  DoorTellCallerCannotStart();
+  DoorDelay(3);
 }
 
 // GTUSER.BBS carries neither the serial port nor the node: only a configuration file gives them.
@@ -77,30 +92,32 @@ std::string ConfigName(std::string_view command_line) {
   };
   DropBell();
   DoorNewLine(1);
-  for (const char* line : kLines) DoorPrint(line, {.fg = kWhite, .newline = true});
-  if (!Door().SysopConsole)
-    for (const char* line : kLines) std::fprintf(stderr, "%s\n", line);
-  DoorDelay(3);
+  ShowRefusal(kLines);
   DropEnd();
 }
 
+// The game log of the current directory gets the refusal when it is there already: a host may
+// run the door in a directory of its own, where nothing is to be created.
+void LogUnknownKind() {
+  if (!FileExists("brindlox.log")) return;
+  try {
+    AppendGameLog({TodayText() + " " + TimeText() + " Configuration error: " +
+                   Door().DropFilePath + " is no drop file the door reads"});
+  } catch (...) {
+    // A log that cannot be written does not change the refusal.
+  }
+}
+
 [[noreturn]] void UnknownKind() {
+  static const char* const kLines[] = {
+      "Configuration error!  You must specify the path to one of the following:",
+      "DOOR32.SYS, USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.",
+  };
   DropBell();
   DoorNewLine(1);
-  DoorPrint("Configuration error!  You must specify the path to one of the following:",
-            {.fg = kWhite, .newline = true});
-  DoorPrint("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-            {.fg = kWhite, .newline = true});
-  DoorPrint("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.",
-            {.fg = kWhite, .newline = true});
-  // With the caller on standard input/output the local screen is seen by nobody: whoever
-  // started the door is told as well.
-  if (!Door().SysopConsole)
-    std::fprintf(stderr,
-                 "Configuration error!  You must specify the path to one of the following:\n"
-                 "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\n"
-                 "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.\n");
-  DoorDelay(3);
+  LogUnknownKind();
+  ShowRefusal(kLines);
   DropEnd();
 }
 

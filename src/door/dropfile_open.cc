@@ -3,6 +3,7 @@
 
 #include "door/door.h"
 #include "door/dropfile_parse.h"
+#include "door/session_internal.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -31,6 +32,7 @@ std::string ReadDropText(int location) {
     DoorCls(0);
     DropBell();
     DoorPrint("Error reading System File!!", {.fg = kLightRed, .row = 19, .col = 20});
+    DoorTellCallerCannotStart();
     DoorDelay(3);
     DoorErrorTrap(53, location);
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -258,7 +259,33 @@ void ShowError(int number, int location) {
   DoorDrawErrorBanner();
   DoorPrint(DoorErrorText(number), {.fg = kLightRed, .blink = true, .row = 20, .col = 20});
   DoorPrint("  Aborting.......");
+  DoorTellCallerCannotStart();
   DoorDelay(2);
+}
+
+// Started in a directory that holds no game (a host's default working directory is often its
+// own): refused before anything is written there, with the directory and the missing file named.
+[[noreturn]] void RefuseOutsideAGame() {
+  DoorState& d = Door();
+  std::error_code ec;
+  const std::string dir = std::filesystem::current_path(ec).string();
+  const std::string name = d.ProgramName.empty() ? "Brindlox" : d.ProgramName;
+  const std::string lines[] = {
+      name + " cannot start: this directory holds no game.",
+      "Directory: " + dir,
+      "Missing:   " + d.GameDirectoryFile + " (start the door in its game directory)",
+  };
+  Bell();
+  DoorNewLine(1);
+  for (const std::string& line : lines) DoorPrint(line, {.fg = kWhite, .newline = true});
+  if (!d.SysopConsole)
+    std::fprintf(stderr, "%s: cannot start in %s: it holds no game (%s is missing)\n",
+                 name.c_str(), dir.c_str(), d.GameDirectoryFile.c_str());
+  DoorTellCallerCannotStart();
+  DoorDelay(3);
+  DoorRunSessionEndHook();
+  ReleaseDevices();
+  throw SessionEnd{1};
 }
 
 std::string MinutesText(int seconds) {
@@ -276,6 +303,16 @@ std::string DoorErrorText(int errorNumber) {
 }
 
 int32_t DoorSecondsNow() { return SecondsSinceMidnight(); }
+
+void DoorTellCallerCannotStart() {
+  DoorState& d = Door();
+  if (!d.CallerOnStdio || d.SysopConsole || d.CallerToldCannotStart) return;
+  if (d.port != nullptr && d.port->IsOpen()) return;  // the caller sees the door's own screens
+  d.CallerToldCannotStart = true;
+  static const char kLine[] = "Sorry, the game cannot start right now. The sysop has been told.\r\n";
+  ssize_t ignored = write(STDOUT_FILENO, kLine, sizeof kLine - 1);
+  (void)ignored;
+}
 
 void DoorDrawErrorBanner() {
   static const char kWord[] = "ERROR!";
@@ -347,6 +384,9 @@ void DoorInit() {
   const bool callerOnStdio = portFromEnvironment && choice.kind == PortChoice::Kind::kStdio;
   EnsureConsole(d, d.LocalSession || (portFromEnvironment && !callerOnStdio));
   if (callerOnStdio) d.SysopConsole = false;
+  d.CallerOnStdio = callerOnStdio;
+  // Before the drop file's channel is logged or anything else is written here.
+  if (!d.GameDirectoryFile.empty() && !FileExists(d.GameDirectoryFile)) RefuseOutsideAGame();
 
   if (d.LocalSession) {
     SetLocalDefaults(d);
@@ -357,6 +397,7 @@ void DoorInit() {
       const CallerCharset charset = choice.charset;
       choice = DoorDropFileChannel(choice, PortSetInEnvironment());
       choice.charset = charset;
+      d.CallerOnStdio = choice.kind == PortChoice::Kind::kStdio;
     }
     if (portFromEnvironment && choice.kind != PortChoice::Kind::kNone) {
       owned_port = MakePort(choice);

@@ -13,6 +13,12 @@ void DoorDrawErrorBanner();
 // plain exit in local play); returns otherwise. The input poll and the sysop's shell call it.
 void DoorSignalCheck();
 
+// A start that fails before the caller's channel is open, with the caller on standard
+// input/output and no sysop screen: the caller would see a blank screen until the door ends.
+// Writes one plain ASCII line (CR LF) to standard output saying that the game cannot start and
+// the sysop has been told, once; nothing in any other case. Called before the failure's delay.
+void DoorTellCallerCannotStart();
+
 // True when the status bar may be drawn: a sysop screen that shows the session, bar not turned off.
 bool DoorBarVisible();
 // The status bar's fields: the node ("7 ", "12") and the times-on count ("12,345", " 5 ").

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/player_file.h"
+#include "data/settings.h"
 #include "data/values.h"
 #include "door/door.h"
 #include "game/main_module.h"
@@ -101,6 +102,8 @@ int RunBrindlox(std::string_view commandTail) {
     d.ProgramShortName = "BRINDLOX";
     d.KeyboardTimeout = 240;
     d.CommandLine = std::string(commandTail);
+    // The settings file, which the game never creates, marks its directory.
+    d.GameDirectoryFile = kSysopSettingsFile;
     try {
       DoorInit();
     } catch (const RuntimeError& e) {

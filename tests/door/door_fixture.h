@@ -2,12 +2,15 @@
 // a headless local console, the fake clock and a fresh temporary working directory.
 #pragma once
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +36,12 @@ class CountingFakeClock : public FakeClock {
   }
   void SleepMs(int64_t ms) override {
     ExpectFlushed("delay");
+    if (before_delay) before_delay();
     FakeClock::SleepMs(ms);
   }
   int waits = 0;
   const MemoryPort* watched = nullptr;
+  std::function<void()> before_delay;  // runs at the start of every delay
 
  private:
   void ExpectFlushed(const char* what) {
@@ -45,6 +50,45 @@ class CountingFakeClock : public FakeClock {
                   << " bytes not flushed: ..."
                   << watched->sent.substr(watched->sent.size() - std::min<size_t>(watched->held, 60));
   }
+};
+
+// What a test step writes to one of the program's own descriptors (standard output or error),
+// taken from a pipe put in its place until Restore.
+class CapturedOutput {
+ public:
+  explicit CapturedOutput(int fd) : fd_(fd) {
+    std::fflush(fd == STDOUT_FILENO ? stdout : stderr);
+    saved_ = dup(fd_);
+    if (pipe(pipe_) == 0) {
+      fcntl(pipe_[0], F_SETFL, O_NONBLOCK);
+      dup2(pipe_[1], fd_);
+    }
+  }
+  ~CapturedOutput() { Restore(); }
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+  // Everything written so far.
+  std::string Take() {
+    char buf[4096];
+    ssize_t n;
+    while (pipe_[0] >= 0 && (n = read(pipe_[0], buf, sizeof buf)) > 0)
+      text_.append(buf, static_cast<size_t>(n));
+    return text_;
+  }
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(fd_ == STDOUT_FILENO ? stdout : stderr);
+    Take();
+    dup2(saved_, fd_);
+    close(saved_);
+    close(pipe_[0]);
+    close(pipe_[1]);
+    saved_ = pipe_[0] = pipe_[1] = -1;
+  }
+
+ private:
+  int fd_, saved_ = -1, pipe_[2] = {-1, -1};
+  std::string text_;
 };
 
 // Usage: class MyTest : public DoorFixture {};  TEST_F(MyTest, ...) { ... }
@@ -73,6 +117,7 @@ class DoorFixture : public ::testing::Test {
   void TearDown() override {
     DoorResetState();
     clock.watched = nullptr;
+    clock.before_delay = nullptr;
     SetClock(nullptr);
     if (!old_cwd_.empty()) (void)!chdir(old_cwd_.c_str());
     std::error_code ec;

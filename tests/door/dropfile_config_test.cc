@@ -1,8 +1,11 @@
 // The door configuration file, the kind chosen from the drop-file path, and the failure paths
 // of opening drop files.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "door/dropfile_test_util.h"
 #include "platform/directory_read_seam.h"
@@ -144,8 +147,75 @@ TEST_F(DropOpenTest, ConfigurationFailures) {
   EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("/bbs/chain.txt"); }), 1);
   EXPECT_NE(Screen().find("Configuration error!  You must specify the path to one of the"),
             std::string::npos);
+  EXPECT_NE(Screen().find("DOOR32.SYS, USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, "
+                          "USERINFO.DAT,"),
+            std::string::npos);
   EXPECT_NE(Screen().find("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS."),
             std::string::npos);
+}
+
+TEST_F(DropOpenTest, ARefusedKindGoesToAGameLogThatIsThereAndCreatesNone) {
+  EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("/bbs/chain.txt"); }), 1);
+  EXPECT_FALSE(FileExists("brindlox.log"));
+  EXPECT_FALSE(FileExists("brindlox.lck"));
+
+  WriteFile("brindlox.log", "earlier\r\n");  // three seconds later: the first refusal's delay
+  DoorRearmSessionEndHook();
+  EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("/bbs/chain.txt"); }), 1);
+  EXPECT_EQ(File("brindlox.log"), "earlier\r\n03-05-2024 10:00:03 Configuration error: "
+                                  "/BBS/CHAIN.TXT is no drop file the door reads\r\n");
+}
+
+TEST_F(DropOpenTest, ACallerOnStdioIsToldInOneLineBeforeTheDelayWhenTheDoorCannotStart) {
+  const std::string kLine = "Sorry, the game cannot start right now. The sysop has been told.\r\n";
+  WriteFile("chain.cfg", "/bbs/chain.txt\r\nBBS\r\nA\r\nB\r\n");
+  WriteFile("GTUSER.BBS", "A JOE CALLER 1 38400 ANSI 01-01-24 60 60 10:00\n");
+  std::filesystem::create_directories("node9/door.sys");
+  std::filesystem::create_directory("big");
+  WriteFile("big/door.sys", std::string(1 << 20, 'x'));
+  const struct {
+    const char* what;
+    std::function<void()> start;
+  } failures[] = {
+      {"no configuration name", [] { Door().CommandLine = " door.cfg"; DoorReadConfig(); }},
+      {"an unknown kind", [] { Door().CommandLine = "chain.cfg"; DoorReadConfig(); }},
+      {"a missing drop file", [this] { ReadConfigNaming("nothere/door.sys"); }},
+      {"a directory in the drop file's place", [this] { ReadConfigNaming("node9/door.sys"); }},
+      {"a drop file too long to be one", [this] { ReadConfigNaming("big/door.sys"); }},
+      {"GTUSER.BBS without a configuration", [] { Door().CommandLine = "gtuser.bbs"; DoorReadConfig(); }},
+      {"the error trap", [] { DoorErrorTrap(53, 10); }},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.what);
+    for (bool sysopScreen : {false, true}) {
+      ConnectCaller();
+      port.Close();  // the start fails before the caller's channel is open
+      Door().CallerOnStdio = true;
+      if (!sysopScreen) UseNoConsole();
+      CapturedOutput out(STDOUT_FILENO);
+      std::string atFirstDelay = "<no delay>";
+      clock.before_delay = [&] {
+        if (atFirstDelay == "<no delay>") atFirstDelay = out.Take();
+      };
+      EXPECT_EQ(ExitStatus(f.start), 1);
+      clock.before_delay = nullptr;
+      out.Restore();
+      // With a sysop screen the sysop sees the reason there, and the caller's line is not sent.
+      EXPECT_EQ(atFirstDelay, sysopScreen ? "" : kLine);
+      EXPECT_EQ(out.Take(), sysopScreen ? "" : kLine);
+    }
+  }
+  // Not on standard input/output, or the channel already open: the caller sees the door itself.
+  for (bool onStdio : {false, true}) {
+    ConnectCaller();
+    UseNoConsole();
+    Door().CallerOnStdio = onStdio;
+    if (!onStdio) port.Close();
+    CapturedOutput out(STDOUT_FILENO);
+    EXPECT_EQ(ExitStatus([] { DoorErrorTrap(53, 5); }), 1);
+    out.Restore();
+    EXPECT_EQ(out.Take(), "");
+  }
 }
 
 TEST_F(DropOpenTest, DamagedTextDropFilesGoToTheErrorTrap) {

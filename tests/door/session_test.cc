@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -72,6 +73,55 @@ TEST_F(SessionTest, LocalPlayOnlyForTheWholeWordLocal) {
     EXPECT_EQ(Door().LocalSession, c.local);
     EXPECT_EQ(ended, !c.local);
   }
+}
+
+TEST_F(SessionTest, OutsideTheGameDirectoryNothingIsReadOrWritten) {
+  WriteDropFiles(*this);
+  const std::vector<std::string> before = {"door.cfg", "dorinfo1.def"};
+  const std::string dir = std::filesystem::current_path().string();
+  for (const char* command : {"LOCAL", "door.cfg", "nosuch.cfg"}) {
+    SCOPED_TRACE(command);
+    const bool local = command[0] == 'L';
+    ConnectCaller();
+    Door().port = nullptr;  // the channel is chosen later: none yet
+    Door().ProgramName = "Brindlox";
+    Door().CommandLine = command;
+    Door().GameDirectoryFile = "sysop.cfg";
+    console.Clear();
+    DoorRearmSessionEndHook();
+    CapturedOutput out(STDOUT_FILENO), err(STDERR_FILENO);
+    EXPECT_EQ(ExitStatus([] { DoorInit(); }), 1);
+    out.Restore();
+    err.Restore();
+    std::vector<std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(".")) after.push_back(e.path().filename());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);  // no log, no lock file, no error log
+    EXPECT_EQ(Door().UserName, "");  // neither the drop file nor the local defaults
+    if (local) {
+      // The sysop at the local screen reads why.
+      const std::string dirLine = "Directory: " + dir;
+      EXPECT_EQ(console.Model().RowText(2).substr(0, 52),
+                "Brindlox cannot start: this directory holds no game.");
+      EXPECT_EQ(console.Model().RowText(3).substr(0, dirLine.size() + 1), dirLine + " ");
+      EXPECT_EQ(console.Model().RowText(4).substr(0, 60),
+                "Missing:   sysop.cfg (start the door in its game directory) ");
+      EXPECT_EQ(err.Take(), "");
+    } else {
+      // A caller on standard input/output: the host's log gets the reason, the caller a line.
+      EXPECT_EQ(err.Take(), "Brindlox: cannot start in " + dir +
+                                ": it holds no game (sysop.cfg is missing)\n");
+      EXPECT_EQ(out.Take(), "Sorry, the game cannot start right now. The sysop has been told.\r\n");
+    }
+  }
+  // In a game directory the start goes on.
+  WriteFile("Sysop.Cfg", "");
+  ConnectCaller();
+  Door().port = nullptr;
+  Door().CommandLine = "door.cfg";
+  Door().GameDirectoryFile = "sysop.cfg";
+  DoorInit();
+  EXPECT_EQ(Door().UserName, "JANE DOE");
 }
 
 TEST_F(SessionTest, LocalDefaults) {

@@ -42,6 +42,16 @@ size_t Count(const std::string& hay, const std::string& needle) {
   return n;
 }
 
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// What a caller on standard input/output reads when the door cannot start (its CR LF may reach
+// the caller as CR CR LF: the host's pty is still cooked).
+const std::string kCannotStart =
+    "Sorry, the game cannot start right now. The sysop has been told.\r";
+
 // Today's or yesterday's date as the game writes it (mm-dd-yyyy).
 std::string DateText(int daysBack = 0) {
   const std::time_t t = std::time(nullptr) - daysBack * 86400;
@@ -257,6 +267,7 @@ TEST_F(BbsSession, ABrokenDropFileEndsTheSessionAndSaysWhy) {
     const char* told;    // what the terminal that started the door reads
   };
   const std::string garbage("\x01\x02\xff\x00\x1b\xfe binary \x07\x10", 16);
+  const std::string gtuser = (dir_ / "node1" / "GTUSER.BBS").string();
   const char* kLogged = "(logged in KELVANE.ERR)";
   const Case cases[] = {
       {"three lines", "door.cfg", "COM1:\n38400\n8\n", "Kelvane: ERROR #  62  in Line 30  ON ",
@@ -266,9 +277,17 @@ TEST_F(BbsSession, ABrokenDropFileEndsTheSessionAndSaysWhy) {
       {"no configuration file", "nothere.cfg", "COM1:\n", "Kelvane: ERROR #  53  in Line 10  ON ",
        kLogged},
       {"a drop file of no known kind", "chain.cfg", "COM1:\n", nullptr,
-       "You must specify the path to one of the following:"},
+       "You must specify the path to one of the following:\r\n"
+       "DOOR32.SYS, USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"},
+      {"no configuration name", " door.cfg", "COM1:\n", nullptr,
+       "No Configuration file has been specified!"},
+      {"GTUSER.BBS on the command line", gtuser.c_str(), "COM1:\n", nullptr,
+       "GTUSER.BBS cannot be named on the command line"},
   };
   WriteFile(game_ / "chain.cfg", (dir_ / "node1" / "CHAIN.TXT").string() + "\nBBS\nA\nB\n");
+  WriteFile(dir_ / "node1" / "GTUSER.BBS", "A Joe Caller 1 38400 ANSI 01-01-24 60 60 10:00\n");
+  const std::string logBefore = "03-01-2024 10:00:00  ANN entered the game. NODE:1\r\n";
+  WriteFile(game_ / "brindlox.log", logBefore);  // a game played before
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!ErrorLogPath().empty()) fs::remove(ErrorLogPath());
@@ -282,10 +301,40 @@ TEST_F(BbsSession, ABrokenDropFileEndsTheSessionAndSaysWhy) {
     } else {
       EXPECT_TRUE(ErrorLogPath().empty());
     }
-    // Nobody watches a local screen here, so the terminal that started the door is told.
+    // Nobody watches a local screen here, so the terminal that started the door is told, and
+    // the caller, on it, reads one plain line.
     EXPECT_NE(caller.output.find(c.told), std::string::npos) << caller.output;
+    EXPECT_EQ(Count(caller.output, kCannotStart), 1u) << caller.output;
     EXPECT_EQ(fs::exists(drop_) ? ReadFile(drop_) : "", c.drop);  // never written back
     EXPECT_FALSE(fs::exists(game_ / "brindlox.ply"));
+  }
+  // The game log already there gets the refused drop file; only that.
+  const std::string log = ReadFile(game_ / "brindlox.log");
+  ASSERT_EQ(log.substr(0, logBefore.size()), logBefore);
+  const std::string added = log.substr(logBefore.size());
+  EXPECT_EQ(Count(added, "\r\n"), 1u) << added;
+  EXPECT_NE(added.find(" Configuration error: " + Upper((dir_ / "node1" / "CHAIN.TXT").string()) +
+                       " is no drop file the door reads\r\n"),
+            std::string::npos)
+      << added;
+}
+
+TEST_F(BbsSession, StartedOutsideTheGameDirectoryItWritesNothingThere) {
+  // A host whose working directory for doors is its own program directory.
+  const fs::path bin = dir_ / "bin";
+  fs::create_directory(bin);
+  WriteFile(drop_, ExpectedDoorSys(60));
+  for (const std::string& arg : {drop_.string(), (game_ / "door.cfg").string()}) {
+    SCOPED_TRACE(arg);
+    CallerPty caller(bin, arg);
+    EXPECT_EQ(caller.Wait(), 1) << caller.output;
+    EXPECT_NE(caller.output.find("cannot start in " + bin.string() +
+                                 ": it holds no game (sysop.cfg is missing)"),
+              std::string::npos)
+        << caller.output;
+    EXPECT_EQ(Count(caller.output, kCannotStart), 1u) << caller.output;
+    EXPECT_TRUE(fs::is_empty(bin));
+    EXPECT_EQ(ReadFile(drop_), ExpectedDoorSys(60));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -70,6 +71,7 @@ TEST_F(BrindloxE2E, LocalPlayWithoutATerminalSaysSoAndTouchesNothing) {
 
 TEST_F(BrindloxE2E, LocalPlayLogsOnRefusesANodeInUseAndShowsTheLoadingScreen) {
   Write("brindlox.ply", Record("4  "));
+  Write("sysop.cfg", e2e::ReadFile(e2e::kSource + "/install/sysop.cfg"));
   PtyRun run(dir_, {"LOCAL"});
   ASSERT_TRUE(run.WaitFor("Logon Name (Real Name): ")) << run.output;
   run.Send("Pat Tester\r");
@@ -83,10 +85,38 @@ TEST_F(BrindloxE2E, LocalPlayLogsOnRefusesANodeInUseAndShowsTheLoadingScreen) {
   run.Send("2\r");
   ASSERT_TRUE(run.WaitFor("Loading.....")) << run.output;
   EXPECT_TRUE(run.WaitFor("Please Wait"));
-  // Without sysop.cfg the start-up then ends in the error trap, which logs and ends cleanly.
+  // Without the score file the start-up then ends in the error trap, which logs and ends cleanly.
   EXPECT_NE(run.Wait(30), -1);
   EXPECT_EQ(Read("KELVANE.ERR").rfind("Kelvane: ERROR #  53  in Line", 0), 0u) << Read("KELVANE.ERR");
   EXPECT_EQ(Read("version.txt"), "1.00\r\n");
+}
+
+TEST_F(BrindloxE2E, StartedOutsideAGameItRefusesNamingTheDirectoryAndWritesNothing) {
+  Write("brindlox.ply", Record("4  "));  // a game file, but no settings file: no game here
+  PtyRun run(dir_, {"LOCAL"});
+  EXPECT_EQ(run.Wait(), 1);
+  // The local screen moves the cursor over blanks: the words, one blank between them.
+  std::string words;
+  for (size_t i = 0; i < run.output.size(); ++i) {
+    char c = run.output[i];
+    if (c == '\x1b') {
+      while (i + 1 < run.output.size() && !std::isalpha(static_cast<unsigned char>(run.output[++i]))) {
+      }
+      c = ' ';
+    }
+    if (c == ' ' && (words.empty() || words.back() == ' ')) continue;
+    words += c;
+  }
+  EXPECT_NE(words.find("Brindlox cannot start: this directory holds no game."), std::string::npos)
+      << words;
+  EXPECT_NE(words.find("Directory: " + dir_.string() + " "), std::string::npos) << words;
+  EXPECT_NE(words.find("Missing: sysop.cfg (start the door in its game directory)"),
+            std::string::npos) << words;
+  EXPECT_EQ(words.find("Logon Name"), std::string::npos) << words;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"brindlox.ply"});
+  EXPECT_EQ(Read("brindlox.ply"), Record("4  "));
 }
 
 }  // namespace
