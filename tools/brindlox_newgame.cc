@@ -202,10 +202,15 @@ void PrintNextSteps(const fs::path& bin, const fs::path& dir) {
       "  DOOR.SYS    command line: %s brindlox.cfg\n"
       "              (line 1 of brindlox.cfg names the drop file, now %s;\n"
       "              for several nodes copy it to node1.cfg, node2.cfg, ... and give node<N>.cfg)\n"
+      "A host that cannot set the door's working directory or pass it the drop file\n"
+      "needs a wrapper script that does both:\n"
+      "  #!/bin/sh\n"
+      "  cd '%s' || exit 1\n"
+      "  exec '%s' /path/of/node\"$1\"/door32.sys\n"
       "Host by host: %s\n"
       "Settings and resets: vornutil, run in %s.\n",
       dir.c_str(), dir.c_str(), game.c_str(), game.c_str(), DropFilePath(dir).c_str(),
-      guide.c_str(), dir.c_str());
+      dir.c_str(), game.c_str(), guide.c_str(), dir.c_str());
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ TEST_F(Installed, NewgameMakesAGameThatABbsSessionAndTheUtilityRunIn) {
       << out_;
   EXPECT_NE(out_.find("DOOR.SYS"), std::string::npos) << out_;
   EXPECT_NE(out_.find("DOOR32.SYS"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("wrapper script"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("  cd '" + game.string() + "' || exit 1\n"), std::string::npos) << out_;
 
   // The installation's files as supplied, the item database as built, and the score file as the
   // utility's score reset writes it; nothing else (no item list, no leftovers).
