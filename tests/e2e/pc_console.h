@@ -24,10 +24,6 @@ class PcConsole {
   std::string Row(int r) const { return rows_[static_cast<size_t>(r - 1)]; }
   int CursorRow() const { return row_; }
   int CursorCol() const { return col_; }
-  // The answer to a cursor position query (ESC [ 6n) as the terminal gives it.
-  std::string PositionReport() const {
-    return "\x1b[" + std::to_string(row_) + ";" + std::to_string(col_) + "R";
-  }
 
  private:
   void Clear() {

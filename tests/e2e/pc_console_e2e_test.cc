@@ -22,6 +22,7 @@
 #include "door/door_state.h"
 #include "e2e_util.h"
 #include "pc_console.h"
+#include "telnet_caller.h"
 #include "platform/port.h"
 
 namespace {
@@ -191,70 +192,6 @@ int NoDelay(int fd) {
   return v;
 }
 
-// A PC console on the caller's end: telnet commands taken out and never answered, cursor
-// queries answered from its own cursor (so the UTF-8 probe's two bytes move it two columns).
-class PcCaller {
- public:
-  explicit PcCaller(int fd) : fd_(fd) {}
-  bool WaitFor(const std::string& text, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (data.find(text, seen_) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > end || !ReadSome(200)) return false;
-    }
-    seen_ = data.find(text, seen_) + text.size();
-    return true;
-  }
-  void Settle() {
-    while (ReadSome(300) && !quiet_) {
-    }
-  }
-  void Send(const std::string& keys) {
-    ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  PcConsole screen;
-  std::string data;
-
- private:
-  bool ReadSome(int ms) {
-    pollfd p{fd_, POLLIN, 0};
-    quiet_ = false;
-    if (poll(&p, 1, ms) < 0) return false;
-    if (p.revents == 0) {
-      quiet_ = true;
-      return true;
-    }
-    char buf[4096];
-    const ssize_t n = read(fd_, buf, sizeof buf);
-    if (n <= 0) return false;
-    for (ssize_t i = 0; i < n; ++i) Strip(static_cast<unsigned char>(buf[i]));
-    return true;
-  }
-  void Strip(unsigned char c) {
-    switch (iac_) {
-      case 0:
-        if (c == 255) iac_ = 1;
-        else Take(static_cast<char>(c));
-        return;
-      case 1:
-        iac_ = c == 255 ? (Take(static_cast<char>(c)), 0) : c >= 251 ? 2 : c == 250 ? 3 : 0;
-        return;
-      case 2: iac_ = 0; return;
-      case 3: iac_ = c == 255 ? 4 : 3; return;
-      default: iac_ = c == 240 ? 0 : 3; return;
-    }
-  }
-  void Take(char c) {
-    data.push_back(c);
-    screen.Write(std::string_view(&c, 1));
-    if (data.size() >= 4 && data.compare(data.size() - 4, 4, "\x1b[6n") == 0)
-      Send(screen.PositionReport());
-  }
-  int fd_;
-  size_t seen_ = 0;
-  int iac_ = 0;
-  bool quiet_ = false;
-};
-
 // The frame of screen file `text` (its CP437 drawing characters) on the rows it was drawn for.
 void ExpectFrameOnItsRows(const PcConsole& screen, const std::string& text, const char* what) {
   const std::vector<std::string> lines = FileLines(text);
@@ -298,7 +235,7 @@ TEST(PcConsoleSession, TheRealDoorOnATelnetSocketDrawsTheTitleAndTheMenuRowByRow
     execl(binary.c_str(), "brindlox", "door.cfg", static_cast<char*>(nullptr));
     _exit(127);
   }
-  PcCaller pc(caller);
+  e2e::TelnetCaller<PcConsole> pc(caller);  // a PC console on the caller's end
   ASSERT_TRUE(pc.WaitFor("There are currently")) << pc.data;
   pc.Settle();
   EXPECT_EQ(NoDelay(host), 1);  // the same socket as the door's: Nagle is off while it plays
@@ -315,8 +252,7 @@ TEST(PcConsoleSession, TheRealDoorOnATelnetSocketDrawsTheTitleAndTheMenuRowByRow
   // The menu's frame, and a value the door prints by position inside it.
   ExpectFrameOnItsRows(pc.screen, e2e::ReadFile(game / "vorn.001"), "the main menu");
   EXPECT_EQ(pc.screen.Row(20).substr(54, 6), " v1.10");
-  pc.Send("Q");
-  close(caller);  // the caller hangs up at the menu
+  pc.HangUp();  // at the menu
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_EQ(NoDelay(host), 0);  // the host's setting back

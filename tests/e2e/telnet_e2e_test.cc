@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "e2e_util.h"
+#include "telnet_caller.h"
 #include "platform/console.h"
 
 namespace {
@@ -94,82 +95,8 @@ class DoorOnSocket {
   pid_t pid_ = -1;
 };
 
-// A CP437 ANSI terminal on a TCP connection: the screen model shows what it receives, and
-// cursor queries are answered from the model's cursor, so the probe's two bytes move it two
-// columns. It takes telnet commands out of the stream and never answers them.
-class Cp437Client {
- public:
-  explicit Cp437Client(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) fd_ = -1;
-  }
-  ~Cp437Client() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Connected() const { return fd_ >= 0; }
-  // Reads until `text` has come since the last text waited for.
-  bool WaitFor(const std::string& text, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (data.find(text, seen_) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > end || !ReadSome()) return false;
-    }
-    seen_ = data.find(text, seen_) + text.size();
-    return true;
-  }
-  // Takes in what comes within `ms` more.
-  void Settle(int ms = 300) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end && ReadSome()) {
-    }
-  }
-  void Send(const std::string& keys) {
-    ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  ScreenModel screen;
-  std::string data;  // everything received, telnet commands taken out
-
- private:
-  bool ReadSome() {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 200) < 0) return false;
-    if (p.revents == 0) return true;
-    char buf[4096];
-    const ssize_t n = read(fd_, buf, sizeof buf);
-    if (n <= 0) return false;
-    for (ssize_t i = 0; i < n; ++i) Strip(static_cast<unsigned char>(buf[i]));
-    return true;
-  }
-  // Telnet commands out of the server's data: IAC IAC is a 255, IAC WILL/WONT/DO/DONT take an
-  // option byte, IAC SB runs to IAC SE, any other command is two bytes.
-  void Strip(unsigned char c) {
-    switch (iac_) {
-      case 0:
-        if (c == 255) iac_ = 1;
-        else Take(static_cast<char>(c));
-        return;
-      case 1:
-        iac_ = c == 255 ? (Take(static_cast<char>(c)), 0) : c >= 251 ? 2 : c == 250 ? 3 : 0;
-        return;
-      case 2: iac_ = 0; return;
-      case 3: iac_ = c == 255 ? 4 : 3; return;
-      default: iac_ = c == 240 ? 0 : 3; return;
-    }
-  }
-  void Take(char c) {
-    data.push_back(c);
-    screen.Write(std::string_view(&c, 1));
-    if (data.size() >= 4 && data.compare(data.size() - 4, 4, "\x1b[6n") == 0)
-      Send("\x1b[" + std::to_string(screen.CursorRow()) + ";" +
-           std::to_string(screen.CursorCol()) + "R");
-  }
-  int fd_ = -1;
-  size_t seen_ = 0;
-  int iac_ = 0;  // where the stream stands in a telnet command
-};
+// A CP437 ANSI terminal on a TCP connection, drawn by the door's own screen model.
+using Cp437Client = e2e::TelnetCaller<ScreenModel>;
 
 // tmux's screen as text: each row decoded from UTF-8 into one code point per cell.
 using Rows = std::vector<std::u32string>;
@@ -287,7 +214,7 @@ TEST_F(TelnetSession, DebiansTelnetPlaysWithSingleKeysAndTheArtDrawnRight) {
   {
     DoorOnSocket door(dir_ / "game437");
     ASSERT_GT(door.port, 0);
-    Cp437Client client(door.port);
+    Cp437Client client = Cp437Client::ToPort(door.port);
     ASSERT_TRUE(client.Connected());
     ASSERT_TRUE(client.WaitFor("There are currently")) << client.data;
     client.Settle();
