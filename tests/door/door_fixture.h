@@ -32,6 +32,7 @@ class CountingFakeClock : public FakeClock {
   void WaitFds(const std::vector<int>& fds, int64_t deadline_ms) override {
     ++waits;
     ExpectFlushed("wait");
+    if (before_delay) before_delay();
     FakeClock::WaitFds(fds, deadline_ms);
   }
   void SleepMs(int64_t ms) override {
@@ -41,7 +42,8 @@ class CountingFakeClock : public FakeClock {
   }
   int waits = 0;
   const MemoryPort* watched = nullptr;
-  std::function<void()> before_delay;  // runs at the start of every delay
+  // Runs at the start of every delay or wait (a delay waits on the caller's line).
+  std::function<void()> before_delay;
 
  private:
   void ExpectFlushed(const char* what) {
