@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -49,6 +50,8 @@ void ConPut(Console& con, std::string_view text) { con.Write(text); }
 std::string ConLineEntry(Console& con, std::string_view prompt) {
   ConPut(con, prompt);
   std::string line;
+  // What the last step wrote reaches the disk before the sysop is asked for the next one.
+  SyncWrittenFiles();
   if (!con.ReadLine(line)) throw RuntimeError(kInputPastEnd, 0, "input past end");
   // A headless or piped console does not echo; the line end keeps the screen's rows in order.
   if (!con.IsTerminal()) ConPrint(con);

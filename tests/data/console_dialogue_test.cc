@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "data/console_script.h"
+#include "platform/files.h"
+#include "platform/fs_recorder.h"
+#include "platform/scratch_dir.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -74,6 +81,21 @@ TEST(LineEntry, KeepsTheLineAsTypedAndEndOfInputIsAnError) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number, 62);
   }
+}
+
+TEST(LineEntry, WhatTheLastStepWroteIsSyncedBeforeTheSysopIsAsked) {
+  ScratchDir dir;
+  SyncWrittenFiles();  // nothing left over from other tests
+  AppendToFile("notes.txt", "x\r\n");
+  FsRecorder fs;
+  HeadlessConsole con;
+  con.TypeText("a\nb\n");
+  ConLineEntry(con, "? ");
+  const std::vector<std::string> log = fs.Take();
+  EXPECT_NE(std::find(log.begin(), log.end(), "fdatasync notes.txt"), log.end())
+      << ::testing::PrintToString(log);
+  ConLineEntry(con, "? ");
+  EXPECT_EQ(fs.Take(), std::vector<std::string>{});  // nothing written since: no sync
 }
 
 }  // namespace

@@ -20,13 +20,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-std::vector<std::string> Listing() {
-  std::vector<std::string> names;
-  for (auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The log with the temporary file's random letters taken out.
 Log Plain(Log log) {
   for (std::string& l : log)
