@@ -8,8 +8,9 @@ out=${1:-$root/build-fuzz}
 [ $# -gt 0 ] && shift
 mkdir -p "$out/obj"
 cxx=${CXX:-clang++}
+# The main build's definitions and rounding (CMakeLists.txt), so the harnesses read as it does.
 flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined \
- -fno-sanitize-recover=undefined -I $root/src"
+ -fno-sanitize-recover=undefined -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64 -ffp-contract=off -I $root/src"
 
 # The layers the harnesses read through: platform, data, door and messages.
 objs=""
