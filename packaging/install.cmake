@@ -14,12 +14,34 @@ file(RELATIVE_PATH doc_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FUL
 target_compile_definitions(brindlox_newgame PRIVATE
   BRINDLOX_DATA_FROM_BIN="${data_from_bin}" BRINDLOX_DOC_FROM_BIN="${doc_from_bin}")
 
-# The item database is built from the item list with the sysop programs' adding rules.
+# The item database is built from the item list with the sysop programs' adding rules, by
+# mkitems as the build machine can run it: the target itself (through CMAKE_CROSSCOMPILING_EMULATOR
+# in a cross build that has one: CMake puts the emulator before the program), or in a cross build
+# without an emulator a mkitems of this source tree built for the build machine by
+# BRINDLOX_HOST_CXX. The file is the same on every architecture.
 set(built ${CMAKE_BINARY_DIR}/installation)
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(BRINDLOX_HOST_CXX c++ CACHE STRING "The build machine's C++ compiler, for mkitems in a cross build")
+  include(ExternalProject)
+  ExternalProject_Add(host_mkitems
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools
+    CMAKE_ARGS -DCMAKE_CXX_COMPILER=${BRINDLOX_HOST_CXX} -DCMAKE_BUILD_TYPE=Release
+               -DBUILD_TESTING=OFF
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target mkitems
+    BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/host-tools/mkitems
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+  set(mkitems_run ${CMAKE_BINARY_DIR}/host-tools/mkitems)
+  set(mkitems_target host_mkitems)
+else()
+  set(mkitems_run mkitems)
+  set(mkitems_target mkitems)
+endif()
 add_custom_command(OUTPUT ${built}/vorn.dat
   COMMAND ${CMAKE_COMMAND} -E make_directory ${built}
-  COMMAND mkitems ${CMAKE_SOURCE_DIR}/install/items.txt ${built}/vorn.dat
-  DEPENDS mkitems ${CMAKE_SOURCE_DIR}/install/items.txt
+  COMMAND ${mkitems_run} ${CMAKE_SOURCE_DIR}/install/items.txt ${built}/vorn.dat
+  DEPENDS ${mkitems_target} ${CMAKE_SOURCE_DIR}/install/items.txt
   VERBATIM)
 # Debian wants the changelog compressed at maximum, without a time stamp in the header.
 add_custom_command(OUTPUT ${built}/changelog.gz
