@@ -11,18 +11,19 @@ namespace {
 
 class RealClock : public Clock {
  public:
+  // A clock that cannot be read gives its last reading again (the time stands still, never
+  // garbage); one never read gives the default date.
   WallTime Now() override {
     timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    time_t t = ts.tv_sec;
-    struct tm tm;
-    localtime_r(&t, &tm);
-    return WallTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return last_wall_;
+    last_wall_ = WallTimeAt(ts.tv_sec);
+    return last_wall_;
   }
   int64_t MonotonicMs() override {
     timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return last_mono_;
+    last_mono_ = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return last_mono_;
   }
   void SleepMs(int64_t ms) override {
     if (ms <= 0) return;
@@ -43,6 +44,10 @@ class RealClock : public Clock {
       if (n == 0 && MonotonicMs() >= deadline_ms) return;
     }
   }
+
+ private:
+  WallTime last_wall_;
+  int64_t last_mono_ = 0;
 };
 
 RealClock real_clock;
@@ -72,15 +77,8 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-}  // namespace
-
-Clock& GetClock() { return *current_clock; }
-void SetClock(Clock* clock) { current_clock = clock ? clock : &real_clock; }
-
-FakeClock::FakeClock(WallTime start) : wall_ms_(0) { SetWall(start); }
-
-WallTime FakeClock::Now() {
-  int64_t secs = FloorDiv(wall_ms_, 1000);
+// The calendar date and time of day `secs` seconds after 1970-01-01 00:00.
+WallTime CalendarAt(int64_t secs) {
   int64_t days = FloorDiv(secs, 86400);
   int64_t rest = secs - days * 86400;
   WallTime t;
@@ -90,6 +88,28 @@ WallTime FakeClock::Now() {
   t.second = static_cast<int>(rest % 60);
   return t;
 }
+
+}  // namespace
+
+WallTime WallTimeAt(int64_t unix_seconds) {
+  const time_t t = static_cast<time_t>(unix_seconds);
+  struct tm tm;
+  if (static_cast<int64_t>(t) == unix_seconds && localtime_r(&t, &tm) != nullptr) {
+    return WallTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  }
+  // Years 1 to 9999 only: each field stays within its range.
+  constexpr int64_t kYear1 = -62135596800, kYear10000 = 253402300800;
+  if (unix_seconds < kYear1) unix_seconds = kYear1;
+  if (unix_seconds >= kYear10000) unix_seconds = kYear10000 - 1;
+  return CalendarAt(unix_seconds);
+}
+
+Clock& GetClock() { return *current_clock; }
+void SetClock(Clock* clock) { current_clock = clock ? clock : &real_clock; }
+
+FakeClock::FakeClock(WallTime start) : wall_ms_(0) { SetWall(start); }
+
+WallTime FakeClock::Now() { return CalendarAt(FloorDiv(wall_ms_, 1000)); }
 
 int64_t FakeClock::MonotonicMs() { return mono_ms_; }
 

@@ -38,6 +38,10 @@ class FakeClock : public Clock {
   int64_t mono_ms_ = 1000000;
 };
 
+// The local date and time `unix_seconds` after 1970-01-01 00:00 UTC (64-bit, past 2038 on 32-bit
+// systems too). Where the C library cannot convert it, the same in UTC, years 1 to 9999.
+WallTime WallTimeAt(int64_t unix_seconds);
+
 // Helpers on the current clock.
 int32_t SecondsSinceMidnight();   // hours*3600 + minutes*60 + seconds
 int MinuteOfDay();                // hours*60 + minutes

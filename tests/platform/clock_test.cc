@@ -1,8 +1,13 @@
-// Tests of the fake clock's calendar and time keeping and of the real clock's waits.
+// Tests of the fake clock's calendar and time keeping, the real clock's dates and its waits.
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 namespace {
 
@@ -68,6 +73,38 @@ TEST(Clock, TimeOfDayHelpersReadTheInstalledClock) {
   EXPECT_EQ(MinuteOfDay(), 13 * 60 + 45);
   SetClock(nullptr);
   EXPECT_NE(&GetClock(), &clock);
+}
+
+TEST(RealClock, DatesPast2038AreLocalAndTheUnconvertibleOnesStayInRange) {
+  // A zone two hours east of UTC without summer time, so the local time is known.
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "BRX-2", 1);
+  tzset();
+  const struct {
+    int64_t seconds;
+    WallTime want;
+  } cases[] = {
+      {0, {1970, 1, 1, 2, 0, 0}},
+      {2147483647, {2038, 1, 19, 5, 14, 7}},   // the last second a 32-bit time holds
+      {2147483648, {2038, 1, 19, 5, 14, 8}},
+      {2208988800, {2040, 1, 1, 2, 0, 0}},
+      {4294967296, {2106, 2, 7, 8, 28, 16}},   // past an unsigned 32-bit time too
+      {INT64_MAX, {9999, 12, 31, 23, 59, 59}},  // no C library converts these
+      {INT64_MIN, {1, 1, 1, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    WallTime got = WallTimeAt(c.seconds);
+    EXPECT_TRUE(Same(got, c.want)) << c.seconds << ": " << got.year << "-" << got.month << "-"
+                                   << got.day << " " << got.hour << ":" << got.minute << ":"
+                                   << got.second;
+  }
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST(RealClock, WaitEndsOnInputOrDeadline) {
