@@ -220,8 +220,8 @@ void Report(const std::vector<Figures>& all) {
   std::printf("Daily maintenance with its bulletins; every player earns interest.\n");
   std::printf("  Message files: none, one each, or half the players'.\n");
   std::printf("  Floor: the player file read and written once, one entry appended to every\n");
-  std::printf("  message file (made where missing), one syncfs; its sync alone in brackets\n");
-  std::printf("  (the maintenance itself does not sync).\n");
+  std::printf("  message file (made where missing), one syncfs; its sync alone in brackets.\n");
+  std::printf("  The maintenance ends with its own syncfs, as in play.\n");
   std::printf("%9s", "players");
   for (Shape s : kShapes) std::printf(" | %9s %18s %6s", ShapeName(s), "floor (sync)", "x");
   std::printf("\n");
