@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e_util.h"
+#include "platform/read_waiting.h"
 
 namespace {
 
@@ -20,20 +21,6 @@ using e2e::ReadFile;
 using e2e::WriteFile;
 
 constexpr int kClosedFd = 250;  // a descriptor number nobody has open
-
-// What waits on `fd` within `ms` milliseconds (all of it, read in pieces).
-std::string ReadWaiting(int fd, int ms) {
-  std::string out;
-  char buf[4096];
-  pollfd p{fd, POLLIN, 0};
-  while (poll(&p, 1, ms) > 0 && (p.revents & POLLIN)) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    ms = 50;
-  }
-  return out;
-}
 
 // brindlox started as a socket door: stdio on /dev/null, the caller's socket inherited.
 class SocketRun {

@@ -22,8 +22,9 @@
 #include "door/door_state.h"
 #include "e2e_util.h"
 #include "pc_console.h"
-#include "telnet_caller.h"
 #include "platform/port.h"
+#include "platform/read_waiting.h"
+#include "telnet_caller.h"
 
 namespace {
 
@@ -97,19 +98,6 @@ std::vector<std::string> FileLines(const std::string& text) {
     at = end + 2;
   }
   return lines;
-}
-
-// What waits on `fd` now (all of it).
-std::string ReadWaiting(int fd) {
-  std::string out;
-  char buf[8192];
-  pollfd p{fd, POLLIN, 0};
-  while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  return out;
 }
 
 TEST(PcConsoleScreens, EveryInstalledScreenKeepsEachFrameRowOnItsOwnRow) {
@@ -240,15 +228,7 @@ TEST(PcConsoleSession, TheRealDoorOnATelnetSocketDrawsTheTitleAndTheMenuRowByRow
   pc.Settle();
   EXPECT_EQ(NoDelay(host), 1);  // the same socket as the door's: Nagle is off while it plays
   ExpectFrameOnItsRows(pc.screen, e2e::ReadFile(game / "vorn.011"), "the title");
-  pc.Send("\r");
-  ASSERT_TRUE(pc.WaitFor("alias name")) << pc.data;
-  pc.Send("Pcee\r");
-  ASSERT_TRUE(pc.WaitFor("Continue")) << pc.data;
-  pc.Send("\r");
-  ASSERT_TRUE(pc.WaitFor("Happy with your stats")) << pc.data;
-  pc.Send("y");
-  ASSERT_TRUE(pc.WaitFor("\x1b[20;55f")) << pc.data;
-  pc.Settle();
+  ASSERT_NO_FATAL_FAILURE(e2e::SignUpFromTitle(pc, "Pcee"));
   // The menu's frame, and a value the door prints by position inside it.
   ExpectFrameOnItsRows(pc.screen, e2e::ReadFile(game / "vorn.001"), "the main menu");
   EXPECT_EQ(pc.screen.Row(20).substr(54, 6), " v1.10");

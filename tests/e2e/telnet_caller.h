@@ -104,4 +104,19 @@ class TelnetCaller {
   int iac_ = 0;  // where the stream stands in a telnet command
 };
 
+// From the title, a new player signs up as `alias` and takes the stats rolled; it ends with the
+// main menu drawn (the cursor put at its prompt) and settled. Call it in ASSERT_NO_FATAL_FAILURE.
+template <class Screen>
+void SignUpFromTitle(TelnetCaller<Screen>& caller, const std::string& alias) {
+  caller.Send("\r");
+  ASSERT_TRUE(caller.WaitFor("alias name")) << caller.data;
+  caller.Send(alias + "\r");
+  ASSERT_TRUE(caller.WaitFor("Continue")) << caller.data;
+  caller.Send("\r");
+  ASSERT_TRUE(caller.WaitFor("Happy with your stats")) << caller.data;
+  caller.Send("y");
+  ASSERT_TRUE(caller.WaitFor("\x1b[20;55f")) << caller.data;
+  caller.Settle();
+}
+
 }  // namespace e2e

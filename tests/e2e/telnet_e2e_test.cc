@@ -219,15 +219,7 @@ TEST_F(TelnetSession, DebiansTelnetPlaysWithSingleKeysAndTheArtDrawnRight) {
     ASSERT_TRUE(client.WaitFor("There are currently")) << client.data;
     client.Settle();
     titleCp437 = ModelRows(client.screen);
-    client.Send("\r");
-    ASSERT_TRUE(client.WaitFor("alias name")) << client.data;
-    client.Send("Joey\r");
-    ASSERT_TRUE(client.WaitFor("Continue")) << client.data;
-    client.Send("\r");
-    ASSERT_TRUE(client.WaitFor("Happy with your stats")) << client.data;
-    client.Send("y");
-    ASSERT_TRUE(client.WaitFor("\x1b[20;55f")) << client.data;
-    client.Settle();
+    ASSERT_NO_FATAL_FAILURE(e2e::SignUpFromTitle(client, "Joey"));
     menuCp437 = ModelRows(client.screen);
     received = client.data;
   }

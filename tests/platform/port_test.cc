@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/port.h"
+#include "platform/read_waiting.h"
 #include "platform/wait.h"
 
 namespace {
@@ -34,19 +35,6 @@ std::string Bytes(const char (&s)[N]) {
 std::string Drain(Port& port) {
   std::string out;
   for (int c = port.GetChar(); c != 0; c = port.GetChar()) out.push_back(static_cast<char>(c));
-  return out;
-}
-
-// Reads what arrives on `fd` within a short moment.
-std::string ReadPeer(int fd) {
-  std::string out;
-  char buf[4096];
-  pollfd p{fd, POLLIN, 0};
-  while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
   return out;
 }
 
@@ -97,7 +85,7 @@ TEST_F(SocketPortTest, BytesBothWaysAndNulDropped) {
   EXPECT_EQ(Drain(*port_), "hi\xff");
   port_->Send("\x1b[1;1fhello\xff");
   port_->Flush();
-  EXPECT_EQ(ReadPeer(fds_[1]), "\x1b[1;1fhello\xff");
+  EXPECT_EQ(ReadWaiting(fds_[1]), "\x1b[1;1fhello\xff");
   EXPECT_FALSE(port_->CarrierLost());
   EXPECT_EQ(port_->WaitFd(), fds_[0]);
 }
@@ -161,23 +149,23 @@ TEST_F(SocketPortTest, OutputIsHeldUntilAFlushACloseOrAFullBuffer) {
   OpenPort(false);
   port_->Send("one ");
   port_->Send("two");
-  EXPECT_EQ(ReadPeer(fds_[1]), "");  // gathered: a screen goes out in few packets
+  EXPECT_EQ(ReadWaiting(fds_[1]), "");  // gathered: a screen goes out in few packets
   port_->Flush();
-  EXPECT_EQ(ReadPeer(fds_[1]), "one two");
+  EXPECT_EQ(ReadWaiting(fds_[1]), "one two");
   port_->Flush();  // nothing held: nothing written
-  EXPECT_EQ(ReadPeer(fds_[1]), "");
+  EXPECT_EQ(ReadWaiting(fds_[1]), "");
   // A long screen goes out in pieces while it is sent, the rest with the flush.
   const std::string screen(20000, 's');
   for (size_t at = 0; at < screen.size(); at += 100) port_->Send(screen.substr(at, 100));
-  std::string got = ReadPeer(fds_[1]);
+  std::string got = ReadWaiting(fds_[1]);
   EXPECT_GE(got.size(), 16000u);
   EXPECT_LT(got.size(), screen.size());
   port_->Flush();
-  got += ReadPeer(fds_[1]);
+  got += ReadWaiting(fds_[1]);
   EXPECT_EQ(got, screen);
   port_->Send("bye");
   port_->Close();  // the close writes what is held
-  EXPECT_EQ(ReadPeer(fds_[1]), "bye");
+  EXPECT_EQ(ReadWaiting(fds_[1]), "bye");
   ASSERT_TRUE(port_->Open());
   ClosePeer();
   port_->Send("gone");
@@ -187,11 +175,11 @@ TEST_F(SocketPortTest, OutputIsHeldUntilAFlushACloseOrAFullBuffer) {
 
 TEST_F(SocketPortTest, TelnetAnswersGoOutBehindHeldOutputAndAtOnce) {
   OpenPort(true);
-  EXPECT_EQ(ReadPeer(fds_[1]), kOpening);  // the offers are not held
+  EXPECT_EQ(ReadWaiting(fds_[1]), kOpening);  // the offers are not held
   port_->Send("held");
   WriteAll(fds_[1], Bytes("\xff\xfb\x1fk"));  // WILL NAWS and a key
   EXPECT_EQ(port_->GetChar(), 'k');
-  EXPECT_EQ(ReadPeer(fds_[1]), Bytes("held\xff\xfe\x1f"));  // in order: DONT NAWS after it
+  EXPECT_EQ(ReadWaiting(fds_[1]), Bytes("held\xff\xfe\x1f"));  // in order: DONT NAWS after it
 }
 
 struct TelnetCase {
@@ -229,31 +217,31 @@ TEST_F(SocketPortTest, TelnetCommandsAreRemovedEvenWhenSplit) {
 
 TEST_F(SocketPortTest, TelnetOpensWithItsOffersOnceAndDoubles255) {
   OpenPort(true);
-  EXPECT_EQ(ReadPeer(fds_[1]), kOpening);  // the first write, before the door sends anything
+  EXPECT_EQ(ReadWaiting(fds_[1]), kOpening);  // the first write, before the door sends anything
   port_->Send("\xff\x01\xff\xff");
   port_->Flush();
-  EXPECT_EQ(ReadPeer(fds_[1]), "\xff\xff\x01\xff\xff\xff\xff");
+  EXPECT_EQ(ReadWaiting(fds_[1]), "\xff\xff\x01\xff\xff\xff\xff");
   port_->Close();
   ASSERT_TRUE(port_->Open());  // the door's refresh: the options stand, nothing is offered again
   port_->Send("x");
   port_->Flush();
-  EXPECT_EQ(ReadPeer(fds_[1]), "x");
+  EXPECT_EQ(ReadWaiting(fds_[1]), "x");
 }
 
 TEST_F(SocketPortTest, TelnetAnswersGoOutAtOnceAndBetweenWrites) {
   OpenPort(true);
-  ReadPeer(fds_[1]);
+  ReadWaiting(fds_[1]);
   // The client's answers to the offers, its own requests and a key, in one packet.
   WriteAll(fds_[1], Bytes("\xff\xfd\x01\xff\xfb\x03\xff\xfb\x1f\xff\xfd\x18y"));
   EXPECT_EQ(port_->GetChar(), 'y');
-  EXPECT_EQ(ReadPeer(fds_[1]), Bytes("\xff\xfe\x1f\xff\xfc\x18"));  // DONT NAWS, WONT TTYPE
+  EXPECT_EQ(ReadWaiting(fds_[1]), Bytes("\xff\xfe\x1f\xff\xfc\x18"));  // DONT NAWS, WONT TTYPE
   // A flood of requests while the door keeps reading keys: one refusal each, the keys arrive.
   std::string flood;
   for (int i = 0; i < 2000; ++i) flood += Bytes("\xff\xfb\x22");
   std::string answers;
   std::thread client([&] {
     WriteAll(fds_[1], flood + "z");
-    for (int i = 0; i < 100 && answers.size() < 2000 * 3; ++i) answers += ReadPeer(fds_[1]);
+    for (int i = 0; i < 100 && answers.size() < 2000 * 3; ++i) answers += ReadWaiting(fds_[1]);
   });
   int key = 0;
   for (int i = 0; i < 1000 && key == 0; ++i) {
@@ -274,7 +262,7 @@ TEST_F(SocketPortTest, TelnetClientThatNeverNegotiatesStillPlays) {
   WaitForInput(port_.get(), nullptr, GetClock().MonotonicMs() + 30);  // blocks, then times out
   port_->Send("menu");
   port_->Flush();
-  EXPECT_EQ(ReadPeer(fds_[1]), kOpening + "menu");
+  EXPECT_EQ(ReadWaiting(fds_[1]), kOpening + "menu");
   WriteAll(fds_[1], "\xf1q");  // the command ends as a NOP; the key follows
   EXPECT_EQ(Drain(*port_), "q");
 }
@@ -290,7 +278,7 @@ TEST_F(SocketPortTest, HangupSignalDropsEveryChannel) {
   EXPECT_TRUE(port_->CarrierLost());
   EXPECT_TRUE(memory.CarrierLost());
   port_->Send("gone");
-  EXPECT_EQ(ReadPeer(fds_[1]), "");
+  EXPECT_EQ(ReadWaiting(fds_[1]), "");
 }
 
 TEST_F(SocketPortTest, ClosedOrNeverOpenedChannelsSendNothingAndKeepCarrier) {
@@ -367,7 +355,7 @@ TEST_F(PtyPortTest, DescriptorIsRawWhileOpenAndRestoredAfterClose) {
   EXPECT_EQ(Drain(*port), "k\r");
   port->Send("a\nb");  // no output processing: LF is not turned into CR LF
   port->Flush();
-  EXPECT_EQ(ReadPeer(master_), "a\nb");
+  EXPECT_EQ(ReadWaiting(master_), "a\nb");
   port->Close();
   ExpectCooked();
   ASSERT_TRUE(port->Open());  // the refresh of the door: close, then open again
@@ -429,7 +417,7 @@ TEST_F(PtyPortTest, DeviceWithoutModemLinesHasCarrierUntilHangUp) {
   EXPECT_EQ(port->GetChar(), 'z');
   port->Send("out");
   port->Flush();
-  EXPECT_EQ(ReadPeer(master_), "out");
+  EXPECT_EQ(ReadWaiting(master_), "out");
   CloseMaster();
   EXPECT_TRUE(port->CarrierLost());
   port->Close();
@@ -467,7 +455,7 @@ TEST_F(PtyPortTest, StdioOnATerminalIsRawUntilClosed) {
   ASSERT_TRUE(opened);
   ExpectRaw(raw);
   EXPECT_EQ(got, 'y');
-  EXPECT_EQ(ReadPeer(master_), "to caller");
+  EXPECT_EQ(ReadWaiting(master_), "to caller");
   EXPECT_EQ(after.c_lflag, cooked_.c_lflag);
   EXPECT_EQ(after.c_oflag, cooked_.c_oflag);
   EXPECT_EQ(after.c_iflag, cooked_.c_iflag);
