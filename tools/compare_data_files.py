@@ -6,9 +6,10 @@ Usage: compare_data_files.py BUILD_A BUILD_B. Each build makes a demo game direc
 own mkitems and score_reset), adds items with vornadd, sets the banking limit and resets the
 scores with vornutil; then a new player signs up in a session on standard input with a fixed
 seed, which runs the day's maintenance and writes the player file, the bulletins and the state
-files. Each key is sent once the screen asks for it, however slow the build runs. The times of
-day are left out of the comparison, and nothing else: the start of each line of the game log, and
-line 44 of the DOOR.SYS written back (the time the caller logged on)."""
+files. Each key is sent once the screen asks for it, however slow the build runs. What the clock
+gives is left out of the comparison, and nothing else: the time of day at the start of each line
+of the game log, and in the DOOR.SYS written back line 19 (the minutes left, which depend on how
+long the session took) and line 44 (the time the caller logged on)."""
 import filecmp
 import os
 import re
@@ -87,6 +88,7 @@ def play(build, game):
         f.write(day)
     with open(drop, "rb") as f:
         written = f.read().split(b"\r\n")
+    written[18] = b"(the minutes left)"
     written[43] = b"(the time of day)"
     with open(drop, "wb") as f:
         f.write(b"\r\n".join(written))
