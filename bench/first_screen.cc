@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench_door.h"
+#include "../tests/platform/loopback_connection.h"
 
 namespace {
 
@@ -45,28 +46,6 @@ void WriteDropFile(const std::string& game, const std::string& name) {
 }
 
 enum class Line { kTelnetUtf8, kPtyCp437 };
-
-// A TCP connection over the loopback: the accepted end (the host's, handed to the door) and the
-// caller's end; false when none could be made.
-bool LoopbackConnection(int& host, int& caller) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) return false;
-  caller = host = -1;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener, 1) == 0 &&
-      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (caller >= 0 && connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-      host = accept(listener, nullptr, nullptr);
-  }
-  close(listener);
-  if (host >= 0) return true;
-  if (caller >= 0) close(caller);
-  return false;
-}
 
 // One start: returns the microseconds until the title's last line came, -1 when it never did.
 int64_t OneStart(const std::string& game, Line line) {

@@ -23,6 +23,7 @@
 #include "e2e_util.h"
 #include "pc_console.h"
 #include "platform/port.h"
+#include "platform/loopback_connection.h"
 #include "platform/read_waiting.h"
 #include "telnet_caller.h"
 
@@ -153,25 +154,6 @@ TEST(PcConsoleScreens, EveryInstalledScreenKeepsEachFrameRowOnItsOwnRow) {
 }
 
 // ---- The real door on a TCP telnet socket ----
-
-// A TCP connection over the loopback: the accepted end (the host's) and the caller's.
-bool LoopbackConnection(int& host, int& caller) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  host = caller = -1;
-  if (listener < 0) return false;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener, 1) == 0 &&
-      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (caller >= 0 && connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-      host = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  }
-  close(listener);
-  return host >= 0;
-}
 
 int NoDelay(int fd) {
   int v = -1;
