@@ -1,8 +1,10 @@
 // Sync points: the files and directories changed since the last one are synced, once each; a
-// pass over many files ends with one sync of the whole file system instead.
+// pass over many files ends with one sync of the whole file system instead where that file
+// system is known to pass such a sync on, and with the same syncs one by one elsewhere.
 #include "platform/file_sync.h"
 
 #include <fcntl.h>
+#include <sys/vfs.h>
 
 #include <cerrno>
 #include <set>
@@ -45,6 +47,28 @@ int SyncOne(const std::string& path, bool directory) {
   if ((directory ? Fs().fsync(fd) : Fs().fdatasync(fd)) != 0) err = errno;
   Fs().close(fd);
   return directory && err == EINVAL ? 0 : err;
+}
+
+// File systems whose syncfs(2) writes out everything the game wrote: the kernel passes it to
+// their own sync. FUSE (0x65735546) returns 0 and syncs nothing; NFS, CIFS/SMB, 9p and any type
+// not named here are synced file by file.
+bool SyncfsPassedOn(unsigned long type) {
+  switch (type) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs (nothing to write out)
+    case 0xF2F52010:  // f2fs
+    case 0x794C7630:  // overlayfs: syncs its upper file system
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TrustedFd(int fd) {
+  struct statfs st {};
+  return Fs().fstatfs(fd, &st) == 0 && SyncfsPassedOn(static_cast<unsigned long>(st.f_type));
 }
 
 [[noreturn]] void SyncFailed(int err, const std::string& what) {
@@ -93,9 +117,21 @@ void SyncWrittenFiles() {
   SyncNoted(false);
 }
 
+bool GameDirectorySyncfsTrusted() {
+  const int fd = OpenForSync(".", O_DIRECTORY);
+  if (fd < 0) return false;
+  const bool trusted = TrustedFd(fd);
+  Fs().close(fd);
+  return trusted;
+}
+
 void SyncGameDirectory() {
   const int fd = OpenForSync(".", O_DIRECTORY);
   int err = fd < 0 ? errno : 0;
+  if (fd >= 0 && !TrustedFd(fd)) {
+    Fs().close(fd);
+    return SyncNoted(false);  // every file and directory noted, one by one
+  }
   if (fd >= 0) {
     if (Fs().syncfs(fd) != 0) err = errno;
     Fs().close(fd);

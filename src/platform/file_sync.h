@@ -13,3 +13,7 @@ int SyncErrorFor(int err);
 // Syncs the directory that holds `path`; EINVAL (a file system that cannot sync directories) is
 // taken as done. Throws RuntimeError on any other failure.
 void SyncDirectoryOf(const std::string& path);
+// Whether one syncfs(2) of the game directory's file system (the current directory's) writes
+// out everything written there: true only for local file systems known to pass it on (ext4,
+// xfs, btrfs, tmpfs, f2fs, overlayfs); FUSE, network and unknown ones are synced file by file.
+bool GameDirectorySyncfsTrusted();

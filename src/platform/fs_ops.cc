@@ -21,6 +21,7 @@ FsOps RealFsOps() {
   ops.fsync = [](int fd) { return ::fsync(fd); };
   ops.fdatasync = [](int fd) { return ::fdatasync(fd); };
   ops.syncfs = [](int fd) { return ::syncfs(fd); };
+  ops.fstatfs = [](int fd, struct statfs* st) { return ::fstatfs(fd, st); };
   ops.close = [](int fd) { return ::close(fd); };
   ops.rename = [](const char* from, const char* to) { return ::rename(from, to); };
   ops.unlink = [](const char* path) { return ::unlink(path); };

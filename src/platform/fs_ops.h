@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,8 @@ struct FsOps {
   std::function<int(int fd)> fsync;
   std::function<int(int fd)> fdatasync;
   std::function<int(int fd)> syncfs;
+  // What file system holds an open name (f_type tells which kind).
+  std::function<int(int fd, struct statfs* st)> fstatfs;
   std::function<int(int fd)> close;
   std::function<int(const char* from, const char* to)> rename;
   std::function<int(const char* path)> unlink;

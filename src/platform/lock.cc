@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/fs_ops.h"
@@ -31,6 +32,25 @@ bool SetLock(int fd, short type, int64_t offset, int64_t length) {
 
 // How deep each lock is held in this process.
 int held_depth[64];
+
+// The record ranges this process holds, by descriptor. A range already covered on the same
+// descriptor is not locked again: an unlock of it would drop the outer lock's bytes too.
+struct HeldRange {
+  int fd;
+  int64_t offset, length;  // length 0: to the end of all offsets
+};
+std::vector<HeldRange>& HeldRanges() {
+  static std::vector<HeldRange> held;
+  return held;
+}
+
+bool Covered(int fd, int64_t offset, int64_t length) {
+  for (const HeldRange& h : HeldRanges()) {
+    if (h.fd != fd || offset < h.offset) continue;
+    if (h.length == 0 || (length != 0 && offset + length <= h.offset + h.length)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -61,7 +81,22 @@ GameLock::~GameLock() {
 
 RecordLock::RecordLock(int fd, int64_t offset, int64_t length)
     : fd_(fd), offset_(offset), length_(length) {
+  if (Covered(fd_, offset_, length_)) {
+    nested_ = true;
+    return;
+  }
   if (!SetLock(fd_, F_WRLCK, offset_, length_)) throw RuntimeError(70, 0, "cannot lock record");
+  HeldRanges().push_back({fd_, offset_, length_});
 }
 
-RecordLock::~RecordLock() { SetLock(fd_, F_UNLCK, offset_, length_); }
+RecordLock::~RecordLock() {
+  if (nested_) return;
+  std::vector<HeldRange>& held = HeldRanges();
+  for (auto it = held.begin(); it != held.end(); ++it) {
+    if (it->fd == fd_ && it->offset == offset_ && it->length == length_) {
+      held.erase(it);
+      break;
+    }
+  }
+  SetLock(fd_, F_UNLCK, offset_, length_);
+}

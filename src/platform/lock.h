@@ -30,7 +30,9 @@ class GameLock {
   int id_ = 0;
 };
 
-// Holds an exclusive lock on one record's byte range of an open file.
+// Holds an exclusive lock on one record's byte range of an open file (length 0: from `offset` to
+// the end of all offsets). A range that this process already holds through the same descriptor
+// just nests: the outer lock keeps it.
 class RecordLock {
  public:
   RecordLock(int fd, int64_t offset, int64_t length);
@@ -40,4 +42,5 @@ class RecordLock {
  private:
   int fd_;
   int64_t offset_, length_;
+  bool nested_ = false;
 };
