@@ -30,6 +30,8 @@ Currency ReadMaxBanked(std::string_view file = "makeup.dat");   // throws Runtim
 void WriteMaxBanked(Currency v, std::string_view file = "makeup.dat");
 bool NoMakeupDays(std::string_view file = "nomakeup.dat");      // the file exists
 
+constexpr const char* kScoreFileName = "brindlox.dat";
+
 struct ScoreFile {
   std::string HighName;
   Currency HighScore;

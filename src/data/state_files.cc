@@ -1,6 +1,7 @@
 // The day, market and store state files, the game log, VERSION.TXT and NOSTATUS.DAT.
 #include "data/state_files.h"
 
+#include "platform/file_step.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/rnd.h"
@@ -182,6 +183,10 @@ bool CreateRankingFileIfMissing(std::string_view file) {
 
 std::string EntryLogLine(std::string_view user_name, std::string_view node_text) {
   return Stamp() + std::string(user_name) + " entered the game. NODE:" + std::string(node_text);
+}
+
+void RecoverGameDirectory() {
+  if (const std::optional<std::string> line = RecoverUnfinishedStep()) AppendGameLog({Stamp() + *line});
 }
 
 std::string ExitLogLine(std::string_view user_name) {

@@ -107,6 +107,10 @@ std::vector<std::string> ShareMoveLogEnd(Currency upward, Currency final_price);
 // Appends lines, CR LF each, in one write (locked: kGameLog).
 void AppendGameLog(const std::vector<std::string>& lines, std::string_view file = kGameLogFileName);
 void LogEntry(std::string_view user_name, std::string_view node_text);
+// A journal that a crash left of the maintenance or the monthly reset (brindlox.jnl) undone or
+// finished, with one line in the game log saying which; nothing when there is none. Run at every
+// start of the game and the utility before anything else touches the game directory.
+void RecoverGameDirectory();
 void LogExit(std::string_view user_name);
 
 // VERSION.TXT: the one line "1.00", replaced at every start.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/player_file.h"
+#include "data/state_files.h"
 #include "data/settings.h"
 #include "data/values.h"
 #include "door/door.h"
@@ -55,6 +56,7 @@ void ShowUsage() {
 void OfflineRepair() {
   if (Console* c = Door().console) c->Clear();
   ConsoleLine("Removing all players from ONLINE to OFFLINE.");
+  RecoverGameDirectory();  // the records as a crash-cut maintenance must leave them first
   // Record by record as raw bytes: only the Node field changes, whatever else a damaged record
   // holds (element 0 of the arrays included).
   RecordFile file;

@@ -23,20 +23,35 @@ bool NewMonthBegun(int m, double lastMonth) {
 }
 
 bool MaintenanceIfDue(const std::string& monthlyReset) {
-  GameLock lock(LockId::kMaintenance);
-  // Another node may have run it while this one waited for the lock.
-  ScoreFile score = ReadScoreFile();
   const std::string today = TodayText();
-  if (score.LastMaintDate == today) return false;
-  std::string command = "MAINT";
-  EXTRA(command);
-  if (Upper(monthlyReset) != "Y") return true;
-  int m = static_cast<int>(Val(today.substr(0, 2)));
-  if (NewMonthBegun(m, score.LastMonth)) {
+  const int m = static_cast<int>(Val(today.substr(0, 2)));
+  const bool resets = Upper(monthlyReset) == "Y";
+  // Looked at first without the lock, so that the lines are shown before the wait for it:
+  // nothing is written to the caller while a game lock is held. (Another node may run the
+  // maintenance meanwhile; the lines were then shown for nothing.)
+  ScoreFile score = ReadScoreFile();
+  const bool daily = score.LastMaintDate != today;
+  const bool monthly = resets && NewMonthBegun(m, score.LastMonth);
+  if (!daily && !monthly) return false;
+  if (daily) PrintMaintenanceBanner();
+  if (monthly) {
     DoorPrint(" New Month.....%{Resetting{ Door ",
               {.bg = kBlue, .row = 7, .col = 1, .centre = true, .colourCodes = true});
-    command = "MONTH";
-    EXTRA(command, m);
   }
-  return true;
+  DoorFlushOutput();
+  GameLock lock(LockId::kMaintenance);
+  // Another node may have run either while this one waited for the lock. The two are separate
+  // steps: a crash between them leaves the day done and the month due, which the next start
+  // finds here.
+  score = ReadScoreFile();
+  bool ran = false;
+  if (score.LastMaintDate != today) {
+    DailyMaintenance();
+    ran = true;
+  }
+  if (resets && NewMonthBegun(m, score.LastMonth)) {
+    ExtraMonth(m);
+    ran = true;
+  }
+  return ran;
 }

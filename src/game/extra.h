@@ -20,8 +20,12 @@ constexpr int kExtraViewAllLocation = 820;
 // `recordNumber`; a lost caller inside it saves that player offline and leaves the door.
 void ExtraViewAll(double recordNumber);
 
-// "MAINT" on its own (game/extra_maint.cc): the daily maintenance, under the maintenance lock.
+// "MAINT" on its own (game/extra_maint.cc): the banner line, then the daily maintenance.
 void ExtraMaint();
+// The daily maintenance without the banner, under the maintenance lock, as one step: a crash at
+// any instant leaves it undone (and undone at the next start) or done.
+void DailyMaintenance();
+void PrintMaintenanceBanner();
 // "MONTH" on its own (game/extra_month.cc): the monthly reset for the new month `month`.
 void ExtraMonth(int month);
 
@@ -29,8 +33,9 @@ void ExtraMonth(int month);
 // `lastMonth` is 12 and m is below 12.
 bool NewMonthBegun(int m, double lastMonth);
 
-// Start-up's maintenance check, run when today differs from the LastMaintDate read at start-up.
-// Under the maintenance lock the score file is read again, so of several nodes starting on a new
-// day only the first runs "MAINT" and, when `monthlyReset` upper-cased is "Y" and a new month
-// has begun, prints " New Month....." and runs "MONTH". True when this node ran the maintenance.
+// Start-up's maintenance check. The daily maintenance is due when today differs from
+// LastMaintDate; the monthly reset when `monthlyReset` upper-cased is "Y" and a new month has
+// begun since LastMonth. The banner and " New Month....." are shown for what is due before the
+// maintenance lock is taken; under the lock the score file is read again, so of several nodes
+// starting on a new day only the first runs them. True when this node ran either.
 bool MaintenanceIfDue(const std::string& monthlyReset);

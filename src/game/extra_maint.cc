@@ -1,5 +1,6 @@
 // EXTRA "MAINT": the daily maintenance — today.dat, new store rates, the banking pass with the
 // make-up scrounges and the interest, the share move, and the bulletins.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "game/extra.h"
 #include "messages/bulletin.h"
 #include "messages/message_file.h"
+#include "platform/file_step.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/rnd.h"
@@ -79,26 +81,30 @@ void BankingPass() {
   int64_t todayNumber = 0;
   DateNumber(today, todayNumber);
 
-  // The interest messages of the whole pass go out under one hold of the messages lock. Each
-  // record is written straight after it is read, so that a change another node makes to it in
-  // the meantime has the least chance of being undone; its message follows. Message files are
-  // created in lower case: that spelling is asked for, so that the look-up finds it at once. A
-  // message file missing in every usual spelling is looked up in one listing of the game
-  // directory for the whole pass (every creator of a message file holds the messages lock), not
-  // in a new reading of the directory per player.
+  // The pass runs inside the maintenance's step, which holds every record and the messages lock
+  // until its commit: the records are read and written in blocks, and a message file missing in
+  // every usual spelling is looked up in one listing of the game directory for the whole pass
+  // (every creator of a message file holds the messages lock). Message files are created in
+  // lower case: that spelling is asked for, so that the look-up finds it at once.
+  constexpr int64_t kRecordsPerBlock = 256;
   GameLock messages(LockId::kMessages);
   DirectoryListing gameDir;
   PlayerFile file;
   file.Open();
-  std::string bytes;
-  for (int64_t r = 1, count = file.Count(); r <= count; ++r) {
-    file.ReadBytes(r, bytes);
-    const Currency interest = BankOne(bytes, cap, share, todayNumber);
-    file.WriteBytes(r, bytes);
-    if (interest.raw > 0) {
-      AppendMessageEntry(std::to_string(r) + ".msg",
-                         {"INTEREST EARNED: " + PrintForm(interest) + earnedOn}, &gameDir);
+  std::string old, now;
+  for (int64_t first = 1, count = file.Count(); first <= count; first += kRecordsPerBlock) {
+    const int64_t got = file.ReadMany(first, std::min(kRecordsPerBlock, count - first + 1), old);
+    now = old;
+    for (int64_t k = 0; k < got; ++k) {
+      std::string bytes = now.substr(static_cast<size_t>(k * kPlayerRecordSize), kPlayerRecordSize);
+      const Currency interest = BankOne(bytes, cap, share, todayNumber);
+      now.replace(static_cast<size_t>(k * kPlayerRecordSize), kPlayerRecordSize, bytes);
+      if (interest.raw > 0) {
+        AppendMessageEntry(std::to_string(first + k) + ".msg",
+                           {"INTEREST EARNED: " + PrintForm(interest) + earnedOn}, &gameDir);
+      }
     }
+    file.raw().WriteBlock(first, old, now);
   }
   file.Close();
 }
@@ -137,25 +143,38 @@ void ShareMove() {
 
 }  // namespace
 
-void ExtraMaint() {
+void DailyMaintenance() {
   try {
     GameLock lock(LockId::kMaintenance);
-    FileSyncPass pass;  // every file of the pass reaches the disk at its end, in one sync
+    StepLocks locks;  // everything the step changes, from before it reads until its commit
     Randomize();
-    DoorPrint(" LUCKY YOU! Running Maintenance.....%{Please Wait{ ",
-              {.bg = kBlue, .row = 5, .col = 1, .centre = true, .colourCodes = true});
-    DoorFlushOutput();
     ReadScoreFile();                                    // 2: a missing score file stops here
+    const std::string today = TodayText();
+    // One step: undone at the next start when a crash cuts it before the new LastMaintDate
+    // (line 6 of the score file) is on disk, which is written last.
+    FileStep step(StepKind::kUndo, "The daily maintenance of " + today, kScoreFileName, {6});
     ResetTodayFile();                                   // 3
     WriteRandomStoreRates();                            // 4
     if (!NoMakeupDays()) BankingPass();                 // 5
-    const std::string today = TodayText();              // 6
-    UpdateScoreFile([&](ScoreFile& s) { s.LastMaintDate = today; });
+    UpdateScoreFile([&](ScoreFile& s) { s.LastMaintDate = today; });  // 6
     if (ReadStockSetDate() != today) ShareMove();       // 7
     BULLETIN();                                         // 8
-    pass.Finish();
+    step.Commit();
   } catch (RuntimeError& e) {
     if (e.location == 0) e.location = kExtraLocation;
     throw;
   }
+}
+
+void PrintMaintenanceBanner() {
+  DoorPrint(" LUCKY YOU! Running Maintenance.....%{Please Wait{ ",
+            {.bg = kBlue, .row = 5, .col = 1, .centre = true, .colourCodes = true});
+}
+
+void ExtraMaint() {
+  // The caller sees the line before the wait for the maintenance lock: nothing is written to
+  // the caller while a game lock is held.
+  PrintMaintenanceBanner();                             // 1
+  DoorFlushOutput();
+  DailyMaintenance();
 }

@@ -8,6 +8,7 @@
 #include "data/values.h"
 #include "game/extra.h"
 #include "messages/bulletin.h"
+#include "platform/file_step.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/rnd.h"
@@ -33,16 +34,17 @@ RankEntry LastMonthsBest() {
 void ExtraMonth(int month) {
   try {
     GameLock lock(LockId::kMaintenance);
-    FileSyncPass pass;  // the deletions and rewrites reach the disk at its end, in one sync
+    StepLocks locks;  // everything the step changes, from before it reads until its commit
     Randomize();
     ReadScoreFile();  // 1: a missing score file stops the reset before anything is deleted
     const std::string today = TodayText();
+    // One step: finished at the next start when a crash cuts it before the new LastMaintDate and
+    // LastMonth (lines 6 and 7 of the score file) are on disk, which are written last. The
+    // journal holds the reset's new state (deletions and new contents), never the old game.
+    FileStep step(StepKind::kRedo, "The monthly reset of " + today, kScoreFileName, {6, 7});
     RankEntry best;
-    {
-      GameLock ranking(LockId::kRankingFile);
-      best = LastMonthsBest();                          // 2
-      WriteDefaultRankingFile();                        // 3
-    }
+    best = LastMonthsBest();                            // 2
+    WriteDefaultRankingFile();                          // 3
     ResetTodayFile();                                   // 4
     if (FileExists(kWallFileName)) DeleteFile(kWallFileName);  // 5
     DeleteByPattern(".", "*.msg");                      // 6
@@ -63,7 +65,7 @@ void ExtraMonth(int month) {
         s.HighDate = today;
       }
     });
-    pass.Finish();
+    step.Commit();
   } catch (RuntimeError& e) {
     if (e.location == 0) e.location = kExtraLocation;
     throw;

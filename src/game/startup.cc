@@ -25,13 +25,9 @@ void ShowLoading() {
   DoorFlushOutput();  // the caller reads it while the start-up works
 }
 
-// Step 17: the daily maintenance on the first start of a day, and the monthly reset after it
-// (both under the maintenance lock, which reads the score file again).
-void MaintenanceCheck() {
-  GameSession& g = Game();
-  if (TodayText() == g.Score.LastMaintDate) return;
-  MaintenanceIfDue(g.Settings.MonthlyReset);
-}
+// Step 17: the daily maintenance on the first start of a day, and the monthly reset when a new
+// month has begun (both under the maintenance lock, which reads the score file again).
+void MaintenanceCheck() { MaintenanceIfDue(Game().Settings.MonthlyReset); }
 
 // Step 19: refused when the caller has used every entry of the day.
 void EntriesPerDay() {
@@ -114,6 +110,7 @@ void StartUp(bool localLogon) {
   GameSession& g = Game();
   DoorState& d = Door();
   ErrorLocation() = kStartUpLocation;
+  RecoverGameDirectory();  // a step a crash cut off, undone or finished before anything else
   Randomize();                                        // 3
   d.AnsiMode = -1;                                    // 4
   DoorCls(0);

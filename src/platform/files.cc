@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "platform/dir_read.h"
+#include "platform/file_step.h"
 #include "platform/file_sync.h"
 #include "platform/file_write.h"
 #include "platform/fs_ops.h"
@@ -266,25 +267,29 @@ void DirectoryListing::Created(std::string_view path) {
   names_.emplace(Lower(name), name);
 }
 
-bool FileExists(std::string_view name) {
-  struct stat st;
-  return Fs().stat(ResolvePath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+bool FileExists(std::string_view name) { return FileLength(name) >= 0; }
 
 int64_t FileLength(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  int64_t planned = -1;
+  if (step_plan::Active() && step_plan::Length(path, planned)) return planned;
   struct stat st;
-  if (Fs().stat(ResolvePath(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  if (Fs().stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
 bool FileMissingOrEmpty(std::string_view name) { return FileLength(name) <= 0; }
 
 std::optional<std::string> ReadWholeFile(std::string_view name) {
-  return ReadPath(ResolvePath(name));
+  const std::string path = ResolvePath(name);
+  std::optional<std::string> planned;
+  if (step_plan::Active() && step_plan::Contents(path, planned)) return planned;
+  return ReadPath(path);
 }
 
 void WriteWholeFile(std::string_view name, std::string_view data) {
   std::string path = ResolvePath(name);
+  if (step_plan::Active()) return step_plan::Whole(path, std::string(data));
   if (HoldsAlready(path, data)) return;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -318,6 +323,10 @@ void WriteWholeFile(std::string_view name, std::string_view data) {
 void AppendToFile(std::string_view name, std::string_view data, DirectoryListing* listing,
                   bool lower_new) {
   std::string path = listing != nullptr ? listing->Resolve(name) : ResolvePath(name, lower_new);
+  if (step_plan::Active()) {
+    if (listing != nullptr) listing->Created(path);
+    return step_plan::Append(path, data);
+  }
   bool created = false;
   int fd = OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, created);
   if (fd < 0) Fail(errno == EISDIR ? EACCES : errno, "cannot append to " + path);
@@ -337,6 +346,14 @@ void AppendToFile(std::string_view name, std::string_view data, DirectoryListing
 
 bool DeleteFile(std::string_view name) {
   const std::string path = ResolvePath(name, false);
+  if (step_plan::Active()) {
+    int64_t length = -1;
+    struct stat st;
+    const bool there = step_plan::Length(path, length) ? length >= 0
+                                                        : Fs().lstat(path.c_str(), &st) == 0;
+    if (there) step_plan::Whole(path, std::nullopt);
+    return there;
+  }
   if (Fs().unlink(path.c_str()) != 0) return false;
   NoteNameChanged(path);
   return true;
@@ -352,6 +369,19 @@ int DeleteByPattern(std::string_view dir, std::string_view pattern) {
     return true;
   });
   int count = 0;
+  if (step_plan::Active()) {
+    for (const std::string& n : step_plan::Created(where))
+      if (all || PatternMatch(pattern, n)) doomed.push_back(n);
+    for (const std::string& n : doomed) {
+      const std::string full = where + "/" + n;
+      if (step_plan::Deleted(full)) continue;
+      struct stat st;
+      if (Fs().lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+      step_plan::Whole(full, std::nullopt);
+      ++count;
+    }
+    return count;
+  }
   for (const std::string& n : doomed) {
     std::string full = where + "/" + n;
     struct stat st;
@@ -428,6 +458,12 @@ void RecordFile::Read(int64_t n, std::string& out) const {
 }
 
 int64_t RecordFile::ReadMany(int64_t first, int64_t count, std::string& out) const {
+  const int64_t got = ReadDisk(first, count, out);
+  if (step_plan::Active()) step_plan::Overlay(path_, (first - 1) * size_, out);
+  return got;
+}
+
+int64_t RecordFile::ReadDisk(int64_t first, int64_t count, std::string& out) const {
   if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
   if (first < 1) throw RuntimeError(63, 0, "bad record number");
   // Reads up to the end of the file as it is now (no separate look at its length).
@@ -452,11 +488,39 @@ void RecordFile::Write(int64_t n, std::string_view data) {
   const int64_t count = Count();
   if (n < 1 || n > count + 1) throw RuntimeError(63, 0, "bad record number");
   const bool adding = n > count;
+  if (step_plan::Active()) {
+    if (adding) throw RuntimeError(5, 0, "no record is added in a step");
+    std::string old;
+    ReadDisk(n, 1, old);
+    std::string rec(data.substr(0, static_cast<size_t>(size_)));
+    rec.resize(static_cast<size_t>(size_), '\0');
+    return step_plan::Records(path_, (n - 1) * size_, old, rec);
+  }
   // A new record is written under a lock on the file's end, so cutting a failed one back never
-  // takes away a record another node added meanwhile.
-  std::optional<RecordLock> end;
-  if (adding) end.emplace(fd_, (n - 1) * size_, 0);
+  // takes away a record another node added meanwhile; a record in place under a lock on its
+  // range, so that it waits for a step (the maintenance) holding the records until its commit.
+  RecordLock lock(fd_, (n - 1) * size_, adding ? 0 : size_);
   WriteRecordAt(n, data, adding);
+}
+
+void RecordFile::WriteBlock(int64_t first, std::string_view old, std::string_view now) {
+  if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
+  if (first < 1 || old.size() != now.size() || now.size() % static_cast<size_t>(size_) != 0 ||
+      first - 1 + static_cast<int64_t>(now.size()) / size_ > Count())
+    throw RuntimeError(63, 0, "bad record number");
+  const int64_t at = (first - 1) * size_;
+  if (step_plan::Active()) {
+    for (size_t k = 0; k < now.size(); k += static_cast<size_t>(size_)) {
+      const std::string_view o = old.substr(k, static_cast<size_t>(size_));
+      const std::string_view n = now.substr(k, static_cast<size_t>(size_));
+      if (o != n) step_plan::Records(path_, at + static_cast<int64_t>(k), o, n);
+    }
+    return;
+  }
+  if (old == now) return;
+  RecordLock lock(fd_, at, static_cast<int64_t>(now.size()));
+  NoteFileWritten(path_);
+  if (!FileWriteAll(path_, fd_, now, at)) Fail(errno == EBADF ? EACCES : errno, "cannot write " + path_);
 }
 
 int64_t RecordFile::Append(std::string_view data) {

@@ -86,6 +86,10 @@ class RecordFile {
   int64_t ReadMany(int64_t first, int64_t count, std::string& out) const;
   // Writes record n whole; n may be Count() + 1 to append. Throws RuntimeError on failure.
   void Write(int64_t n, std::string_view data);
+  // Writes records first, first + 1, ... as `now` holds them, whole records one after another
+  // (`old`: the same records as read before, of the same length), with few writes; only changed
+  // records count as written. Throws RuntimeError on failure.
+  void WriteBlock(int64_t first, std::string_view old, std::string_view now);
   // Writes `data` as a new record after the last one and returns its number. The number is
   // taken under the lock on the file's end, so two nodes adding at once get two records.
   int64_t Append(std::string_view data);
@@ -94,6 +98,7 @@ class RecordFile {
   const std::string& path() const { return path_; }
  private:
   void WriteRecordAt(int64_t n, std::string_view data, bool adding);
+  int64_t ReadDisk(int64_t first, int64_t count, std::string& out) const;
   int fd_ = -1;
   int size_ = 0;
   std::string path_;
@@ -113,13 +118,15 @@ std::vector<std::string> RemoveLeftoverTemporaries(std::string_view dir, int64_t
 // name changed; nothing when nothing was written. A failure throws RuntimeError 57 (61 for a
 // full disk or quota) and is never retried.
 void SyncWrittenFiles();
-// One syncfs of the file system that holds the game directory (the current one): everything
-// written so far is on disk. Throws RuntimeError 57/61 on failure.
+// Everything written so far is on disk: one syncfs of the file system that holds the game
+// directory (the current one) where that file system passes it on (GameDirectorySyncfsTrusted
+// in file_sync.h), elsewhere an fdatasync of every file written since the last sync point and an
+// fsync of each directory in which a name changed. Throws RuntimeError 57/61 on failure.
 void SyncGameDirectory();
 
 // A pass over many files (the daily maintenance, the monthly reset, the utility's resets): while
 // one is open, directories are not synced name by name and sync points sync nothing; Finish()
-// ends the pass with one SyncGameDirectory(). A pass left by an error without Finish() leaves
+// ends the pass with one SyncGameDirectory() (one syncfs, or the noted syncs one by one). A pass left by an error without Finish() leaves
 // its writes to the next sync point. Passes nest; the outermost one syncs.
 class FileSyncPass {
  public:

@@ -3,6 +3,7 @@
 
 #include "data/console_dialogue.h"
 #include "data/settings.h"
+#include "data/state_files.h"
 #include "util/vornutil.h"
 
 namespace {
@@ -58,6 +59,9 @@ int MenuChoice(double v) {
 }  // namespace
 
 void RunVornutil(Console& con) {
+  // A maintenance or monthly reset a crash cut off is undone or finished before the sysop
+  // edits, resets or deletes anything it changed.
+  RecoverGameDirectory();
   EnsureMaxBankedFile();
   for (;;) {
     ShowMenu(con);
