@@ -17,7 +17,9 @@ constexpr const char* kResetPatterns[] = {
 void DoorReset(Console& con) {
   ConPrint(con, "Resetting the entire door!");
   // Deleted directly: a pattern is never handed to a shell. The deletions reach the disk
-  // together at the end.
+  // together at the end. It only deletes, so a reset cut by a crash ends fully reset when run
+  // again; under the maintenance lock, so that it never falls inside a node's maintenance.
+  GameLock lock(LockId::kMaintenance);
   FileSyncPass pass;
   for (const char* pattern : kResetPatterns) DeleteByPattern(".", pattern);
   pass.Finish();

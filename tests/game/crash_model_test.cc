@@ -1,4 +1,5 @@
-// Power cuts during recorded sessions: at every point of each session, the states a power cut may
+// Power cuts during recorded sessions, on a local disk and on FUSE (whose syncfs syncs nothing):
+// at every point of each session, the states a power cut may
 // leave (nothing unsynced, everything, names without their unsynced data, lengths without their
 // bytes, each unsynced write torn in its middle, and random mixes) hold only whole rewrites, synced
 // appends followed by part of the later ones, and records mixed sector by sector; everything is on
@@ -92,14 +93,15 @@ class CrashModelTest : public GameFixture {
   }
 
   // Records `session`, then checks every crash state of it; returns the distinct states.
-  void RecordAndCheck(const Recorded& session, int mixes, uint32_t seed) {
+  void RecordAndCheck(const Recorded& session, ModelFs fs, int mixes, uint32_t seed) {
     SCOPED_TRACE(session.name);
+    SCOPED_TRACE(FsName(fs));
     NewCall();
     WriteFile("today.dat", "\"NOBODY\"\r\n");  // the day's entries not used up
     session.prepare(*this);
     SyncWrittenFiles();  // the starting files are on disk
     const std::string home = std::filesystem::current_path();
-    auto model = std::make_unique<CrashModel>();
+    auto model = std::make_unique<CrashModel>(fs);
     WaitMarkingClock marking(clock, [&] { model->MarkDurablePoint(); });
     SetClock(&marking);
     Caller(session.keys);
@@ -132,8 +134,8 @@ class CrashModelTest : public GameFixture {
     }
     int n = 0;
     for (const DirState& state : distinct) NewSessionOn(state, home + "/after" + std::to_string(n++));
-    std::printf("[ crash    ] %s: %zu changes, %zu distinct states\n", session.name,
-                model->Changes(), distinct.size());
+    std::printf("[ crash    ] %s on %s: %zu changes, %zu distinct states\n", session.name,
+                FsName(fs), model->Changes(), distinct.size());
   }
 
   // A new session of the same caller on a crash state: no run-time error, and the main menu
@@ -177,9 +179,11 @@ TEST_F(CrashModelTest, PowerCutsDuringRecordedSessions) {
        "\rMEtarget\rYhi\r\r\r\r\rNSWnew\r\r\r\r\r\r\r\r\r\rNSM"},
       {"the quit", [](CrashModelTest& t) { t.TwoPlayers(kToday); }, "\rQYN"},
   };
-  for (const Recorded& s : sessions) {
-    RecordAndCheck(s, mixes, seed);
-    if (HasFatalFailure()) return;
+  for (ModelFs fs : {ModelFs::kLocal, ModelFs::kFuse}) {
+    for (const Recorded& s : sessions) {
+      RecordAndCheck(s, fs, mixes, seed);
+      if (HasFatalFailure()) return;
+    }
   }
 }
 

@@ -8,12 +8,16 @@
 //     the new length filled with zeros;
 //   - a directory's names as of its last sync, followed by a prefix (in order) of the creates,
 //     renames and deletions made in it since; a rename moves the inode, durable data or not.
+// Two file systems: a local one whose syncfs(2) writes out everything (ext4 by its statfs type),
+// and one whose syncfs does nothing and whose statfs type is FUSE's, as the kernel treats a FUSE
+// daemon: there only fdatasync, fsync and a directory's fsync put anything on disk.
 // It also knows, for each name, the whole contents it was given (the first contents, each file
 // renamed onto it, each new file) and which inodes were written as records, so a test can check
 // that a crash state holds only what a power cut may leave.
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,10 +49,14 @@ struct CrashChoice {
   std::function<WriteFate(size_t event)> fate;
 };
 
+enum class ModelFs { kLocal, kFuse };
+
+inline const char* FsName(ModelFs fs) { return fs == ModelFs::kLocal ? "local disk" : "FUSE"; }
+
 class CrashModel {
  public:
   // The current directory's regular files are taken as they are, all on disk.
-  CrashModel() {
+  explicit CrashModel(ModelFs fs = ModelFs::kLocal) : fs_(fs) {
     for (const auto& e : std::filesystem::directory_iterator(".")) {
       if (!e.is_regular_file()) continue;
       const std::string name = e.path().filename();
@@ -411,8 +419,13 @@ class CrashModel {
     ops.fsync = sync;
     ops.fdatasync = sync;
     ops.syncfs = [this](int) {
-      Add({.kind = Kind::kSyncAll});
-      return 0;
+      if (fs_ == ModelFs::kLocal) Add({.kind = Kind::kSyncAll});
+      return 0;  // FUSE: success, and nothing synced
+    };
+    ops.fstatfs = [this, real](int fd, struct statfs* st) {
+      const int r = real.fstatfs(fd, st);
+      if (r == 0) st->f_type = fs_ == ModelFs::kLocal ? 0xEF53 : 0x65735546;
+      return r;
     };
     ops.close = [this, real](int fd) {
       fds_.erase(fd);
@@ -450,6 +463,7 @@ class CrashModel {
     return ino;
   }
 
+  ModelFs fs_;
   std::vector<Event> events_;
   std::vector<std::string> data_;  // each inode's live contents
   std::vector<std::string> initial_data_;
