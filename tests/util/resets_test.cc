@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "data/settings.h"
 #include "platform/directory_read_seam.h"
@@ -30,7 +33,10 @@ TEST_F(Resets, DoorResetDeletesTheGameStateOnly) {
 
 TEST_F(Resets, DoorResetOnAnEmptyDirectory) {
   ASSERT_TRUE(Run(DoorReset, ""));
-  EXPECT_TRUE(std::filesystem::is_empty("."));
+  // Nothing but the lock file of the maintenance lock, which the reset waits for.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"brindlox.lck"});
 }
 
 TEST_F(Resets, DoorResetWhoseDirectoryReadFailsIsARunTimeError) {
