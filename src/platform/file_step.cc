@@ -474,11 +474,11 @@ void Whole(const std::string& path, std::optional<std::string> data) {
   if (!data) planning->records.erase(key);
 }
 
-void Append(const std::string& path, std::string_view data) {
+void Append(const std::string& path, std::string_view data, int64_t length) {
   const std::string key = Norm(path);
   auto [it, fresh] = planning->files.try_emplace(key);
   PlannedFile& f = it->second;
-  if (fresh) f.old_length = DiskLength(key);
+  if (fresh) f.old_length = length == kLengthUnknown ? DiskLength(key) : length;
   if (!fresh && f.state == State::kDeleted) {
     f.state = State::kWhole;
     f.data.clear();

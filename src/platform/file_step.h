@@ -64,7 +64,8 @@ namespace step_plan {
 bool Active();
 // A whole-file rewrite (nullopt: a deletion).
 void Whole(const std::string& path, std::optional<std::string> data);
-void Append(const std::string& path, std::string_view data);
+// `length`: the file's length as just seen (-1 missing), or kLengthUnknown (files.h).
+void Append(const std::string& path, std::string_view data, int64_t length);
 // A record file's bytes at `offset`: `old` as the disk holds them, `now` as the step leaves them.
 void Records(const std::string& path, int64_t offset, std::string_view old, std::string_view now);
 // The planned state of a file: true when the plan decides; `data` nullopt when it is missing.

@@ -67,15 +67,20 @@ int ErrorFor(int err) {
 
 // The spelling under which `name` exists in directory `dir` ("" for the current one) among the
 // spellings the programs themselves use: as asked, lower case as new files are created, upper
-// case as the game often asks. Empty when it exists under none of them.
-std::string FindUsualSpelling(const std::string& dir, const std::string& name) {
+// case as the game often asks. Empty when it exists under none of them. `length` gets the
+// length of the name found (for a regular file; -1 for anything else).
+std::string FindUsualSpelling(const std::string& dir, const std::string& name,
+                              int64_t* length = nullptr) {
   const std::string prefix = (dir.empty() ? std::string(".") : dir) + "/";
   const std::string spellings[] = {name, Lower(name), Upper(name)};
   struct stat st;
   for (size_t i = 0; i < 3; ++i) {
     const std::string& s = spellings[i];
     if ((i > 0 && s == spellings[0]) || (i > 1 && s == spellings[1])) continue;  // tried already
-    if (Fs().lstat((prefix + s).c_str(), &st) == 0) return s;
+    if (Fs().lstat((prefix + s).c_str(), &st) == 0) {
+      if (length != nullptr) *length = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+      return s;
+    }
   }
   return "";
 }
@@ -241,11 +246,12 @@ DirectoryListing::DirectoryListing(std::string_view dir)
   if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
 }
 
-std::string DirectoryListing::Resolve(std::string_view name) {
+std::string DirectoryListing::Resolve(std::string_view name, int64_t* length) {
+  if (length != nullptr) *length = kLengthUnknown;
   if (name.find_first_of("/\\") != std::string_view::npos)
     return ResolvePath(dir_ + std::string(name));
   const std::string asked(name);
-  std::string spelled = FindUsualSpelling(dir_, asked);
+  std::string spelled = FindUsualSpelling(dir_, asked, length);
   if (spelled.empty()) {
     if (!read_) {
       ReadNames(dir_, [&](std::string_view n) {
@@ -256,6 +262,7 @@ std::string DirectoryListing::Resolve(std::string_view name) {
     }
     const auto it = names_.find(Lower(asked));
     spelled = it != names_.end() ? it->second : Lower(asked);
+    if (length != nullptr) *length = it != names_.end() ? kLengthUnknown : -1;
   }
   return dir_ + spelled;
 }
@@ -322,10 +329,11 @@ void WriteWholeFile(std::string_view name, std::string_view data) {
 
 void AppendToFile(std::string_view name, std::string_view data, DirectoryListing* listing,
                   bool lower_new) {
-  std::string path = listing != nullptr ? listing->Resolve(name) : ResolvePath(name, lower_new);
+  int64_t length = kLengthUnknown;  // the look-up's own, when it tells
+  std::string path = listing != nullptr ? listing->Resolve(name, &length) : ResolvePath(name, lower_new);
   if (step_plan::Active()) {
     if (listing != nullptr) listing->Created(path);
-    return step_plan::Append(path, data);
+    return step_plan::Append(path, data, length);
   }
   bool created = false;
   int fd = OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, created);

@@ -23,13 +23,16 @@ std::string ResolvePath(std::string_view name, bool lower_new = true);
 // that guards every creation of those names, so that no other process adds one meanwhile, records
 // its own creates (AppendToFile does), and drops the listing at its end. A listing is never kept
 // across loops: no directory time tells reliably that one is still current.
+constexpr int64_t kLengthUnknown = -2;
+
 class DirectoryListing {
  public:
   // `dir` as ResolvePath takes it; "" or "." is the current directory.
   explicit DirectoryListing(std::string_view dir = "");
   // What ResolvePath gives for `name` (a bare name) in the directory. A name with directories in
-  // it is left to ResolvePath.
-  std::string Resolve(std::string_view name);
+  // it is left to ResolvePath. `length`, when given, gets the file's length where the look-up
+  // saw it (-1: no such file), else kLengthUnknown.
+  std::string Resolve(std::string_view name, int64_t* length = nullptr);
   // Records that `path`, as Resolve gave it, exists now.
   void Created(std::string_view path);
  private:
