@@ -1,8 +1,9 @@
 // Prints what the syncs cost: for a played session (scrounging, the bank, a sale, a message, the
 // quit) the syncs per step and the milliseconds per step, a step being what the door does between
 // two waits for the caller; for the daily maintenance the syncs and milliseconds per pass, with
-// players that have message files and players that have none. Each is measured with the syncs
-// and with the syncs left out. Usage: sync_cost [runs]   (default 5); runs in a fresh directory
+// players that have message files and players that have none, on the file system as it is and
+// as one whose syncfs is not trusted (a FUSE or network one: every file the pass wrote synced on
+// its own). Each is measured with the syncs and with the syncs left out. Usage: sync_cost [runs]   (default 5); runs in a fresh directory
 // under the current one (so the figures are those of the current directory's file system),
 // removed at the end.
 #include <fcntl.h>
@@ -56,11 +57,19 @@ class StepClock : public FakeClock {
 };
 
 int syncs = 0;
+bool perFile = false;  // the game directory taken for one whose syncfs syncs nothing (FUSE)
 
 // The syncs counted, and done (`real`) or left out.
 void CountSyncs(bool real) {
   ResetFsOps();
   const FsOps sys = RealFsOps();
+  if (perFile) {
+    Fs().fstatfs = [sys](int fd, struct statfs* st) {
+      const int r = sys.fstatfs(fd, st);
+      st->f_type = 0x65735546;  // FUSE's
+      return r;
+    };
+  }
   auto wrap = [real](std::function<int(int)> call) {
     return [real, call](int fd) {
       ++syncs;
@@ -228,14 +237,19 @@ int main(int argc, char** argv) {
                   {100, 0, "maintenance, 100 players, none"},
                   {1000, 1, "maintenance, 1000 players, messages"},
                   {1000, 0, "maintenance, 1000 players, none"}};
-    for (const auto& p : passes) {
-      auto game = [&p] {
-        DoorResetState();
-        MakeGame(p.players, p.with_messages, "01-01-2000");
-      };
-      Row(p.what, Measure(runs, true, game, Maintenance), Measure(runs, false, game, Maintenance),
-          "pass");
+    for (bool each : {false, true}) {
+      perFile = each;
+      if (each) std::printf("The same with every file synced on its own (as on FUSE):\n");
+      for (const auto& p : passes) {
+        auto game = [&p] {
+          DoorResetState();
+          MakeGame(p.players, p.with_messages, "01-01-2000");
+        };
+        Row(p.what, Measure(runs, true, game, Maintenance), Measure(runs, false, game, Maintenance),
+            "pass");
+      }
     }
+    perFile = false;
   } catch (const RuntimeError& e) {
     std::fprintf(stderr, "run-time error %d at %d: %s\n", e.number, e.location, e.what());
     return 1;

@@ -11,9 +11,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/file_sync.h"
 #include "platform/file_write.h"
@@ -332,10 +335,11 @@ void WriteSpans(const std::string& path, const RecordSpans& r, bool undo, bool t
   Finish(fd, path, trusted);
 }
 
-void AppendBytes(const std::string& path, const PlannedFile& f, bool trusted) {
+// `note_created` false: the caller notes the new name (a worker thread must not).
+void AppendBytes(const std::string& path, const PlannedFile& f, bool trusted, bool note_created = true) {
   const int fd = Fs().open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) Failed(errno == EISDIR ? EACCES : errno, "cannot append to " + path);
-  if (f.old_length < 0) NoteNameChanged(path);
+  if (f.old_length < 0 && note_created) NoteNameChanged(path);
   if (!FileWriteAll(path, fd, f.data, -1)) {
     const int err = errno;
     Fs().close(fd);
@@ -367,13 +371,47 @@ void Rewrite(const std::string& path, const std::string& current, const std::str
   NoteFileWritten(path);
 }
 
+// The appends where each file is synced on its own (syncfs not trusted): kSyncThreads at once,
+// each file opened, appended to, synced and closed by one of them. Several fdatasyncs in flight
+// at once cost less than the same one after another (ext4: 0.20 ms a file alone, 0.08 with four
+// threads). New names are noted afterwards, by this thread; the first failure is thrown.
+constexpr int kSyncThreads = 4;
+
+void AppendSyncingInThreads(const std::vector<const std::pair<const std::string, PlannedFile>*>& work) {
+  std::atomic<size_t> next{0};
+  std::mutex failed;
+  std::optional<RuntimeError> first;
+  auto worker = [&] {
+    for (size_t i; (i = next++) < work.size();) {
+      try {
+        AppendBytes(work[i]->first, work[i]->second, false, false);
+      } catch (const RuntimeError& e) {
+        std::lock_guard<std::mutex> hold(failed);
+        if (!first) first = e;
+        next = work.size();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int k = 1; k < kSyncThreads; ++k) threads.emplace_back(worker);
+  worker();
+  for (std::thread& t : threads) t.join();
+  for (const auto* w : work)
+    if (w->second.old_length < 0) NoteNameChanged(w->first);
+  if (first) throw *first;
+}
+
 void Apply(const Plan& p, bool trusted) {
   for (const auto& [path, r] : p.records) WriteSpans(path, r, false, trusted);
-  for (const auto& [path, f] : p.files) {
-    if (f.state == State::kAppend) AppendBytes(path, f, trusted);
-    if (f.state == State::kWhole) WriteWholeFile(path, f.data);
-    if (f.state == State::kDeleted) Unlink(path);
+  std::vector<const std::pair<const std::string, PlannedFile>*> appends;
+  for (const auto& entry : p.files) {
+    const PlannedFile& f = entry.second;
+    if (f.state == State::kAppend) appends.push_back(&entry);
+    if (f.state == State::kWhole) WriteWholeFile(entry.first, f.data);
+    if (f.state == State::kDeleted) Unlink(entry.first);
   }
+  if (!trusted && appends.size() > 1) return AppendSyncingInThreads(appends);
+  for (const auto* a : appends) AppendBytes(a->first, a->second, trusted);
 }
 
 void UndoFile(const std::string& path, const PlannedFile& f) {

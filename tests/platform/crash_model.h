@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -368,6 +369,7 @@ class CrashModel {
     const FsOps real = RealFsOps();
     FsOps& ops = Fs();
     ops.open = [this, real](const char* path, int flags, mode_t mode) {
+      std::lock_guard<std::recursive_mutex> hold(mu_);
       const auto [dir, name] = Split(path);
       const bool existed = live_[dir].contains(name);
       const int fd = real.open(path, flags, mode);
@@ -382,6 +384,7 @@ class CrashModel {
       return fd;
     };
     ops.mkostemp = [this, real](char* tmpl, int flags) {
+      std::lock_guard<std::recursive_mutex> hold(mu_);
       const int fd = real.mkostemp(tmpl, flags);
       if (fd < 0) return fd;
       const auto [dir, name] = Split(tmpl);
@@ -390,6 +393,7 @@ class CrashModel {
     };
     ops.write = [this, real](const std::string& path, int fd, const char* data, size_t size,
                              int64_t offset) {
+      std::lock_guard<std::recursive_mutex> hold(mu_);
       const auto known = fds_.find(fd);
       const int64_t old_size = known == fds_.end() ? 0 : static_cast<int64_t>(data_[known->second].size());
       const ssize_t n = real.write(path, fd, data, size, offset);
@@ -403,6 +407,7 @@ class CrashModel {
       return n;
     };
     ops.ftruncate = [this, real](int fd, off_t length) {
+      std::lock_guard<std::recursive_mutex> hold(mu_);
       const int r = real.ftruncate(fd, length);
       if (r == 0 && fds_.contains(fd)) {
         Event e{.kind = Kind::kTruncate, .ino = fds_[fd], .old_size = static_cast<int64_t>(length)};
@@ -412,6 +417,7 @@ class CrashModel {
       return r;
     };
     auto sync = [this](int fd) {
+      std::lock_guard<std::recursive_mutex> hold(mu_);
       if (dir_fds_.contains(fd)) Add({.kind = Kind::kSyncDir, .dir = dir_fds_[fd]});
       else if (fds_.contains(fd)) Add({.kind = Kind::kSyncFile, .ino = fds_[fd]});
       return 0;
@@ -419,20 +425,24 @@ class CrashModel {
     ops.fsync = sync;
     ops.fdatasync = sync;
     ops.syncfs = [this](int) {
+      std::lock_guard<std::recursive_mutex> hold(mu_);
       if (fs_ == ModelFs::kLocal) Add({.kind = Kind::kSyncAll});
       return 0;  // FUSE: success, and nothing synced
     };
     ops.fstatfs = [this, real](int fd, struct statfs* st) {
+      std::lock_guard<std::recursive_mutex> hold(mu_);
       const int r = real.fstatfs(fd, st);
       if (r == 0) st->f_type = fs_ == ModelFs::kLocal ? 0xEF53 : 0x65735546;
       return r;
     };
     ops.close = [this, real](int fd) {
+      std::lock_guard<std::recursive_mutex> hold(mu_);
       fds_.erase(fd);
       dir_fds_.erase(fd);
       return real.close(fd);
     };
     ops.rename = [this, real](const char* from, const char* to) {
+      std::lock_guard<std::recursive_mutex> hold(mu_);
       const int r = real.rename(from, to);
       if (r != 0) return r;
       const auto [dir, name] = Split(from);
@@ -445,6 +455,7 @@ class CrashModel {
       return r;
     };
     ops.unlink = [this, real](const char* path) {
+      std::lock_guard<std::recursive_mutex> hold(mu_);
       const int r = real.unlink(path);
       if (r != 0) return r;
       const auto [dir, name] = Split(path);
@@ -464,6 +475,7 @@ class CrashModel {
   }
 
   ModelFs fs_;
+  std::recursive_mutex mu_;  // the step's syncing threads call in at once
   std::vector<Event> events_;
   std::vector<std::string> data_;  // each inode's live contents
   std::vector<std::string> initial_data_;
