@@ -221,7 +221,8 @@ void Report(const std::vector<Figures>& all) {
   std::printf("  Message files: none, one each, or half the players'.\n");
   std::printf("  Floor: the player file read and written once, one entry appended to every\n");
   std::printf("  message file (made where missing), one syncfs; its sync alone in brackets.\n");
-  std::printf("  The maintenance ends with its own syncfs, as in play.\n");
+  std::printf("  The maintenance, as in play: worked out in memory, its journal written and\n");
+  std::printf("  synced, applied, one syncfs, the score file, the journal removed.\n");
   std::printf("%9s", "players");
   for (Shape s : kShapes) std::printf(" | %9s %18s %6s", ShapeName(s), "floor (sync)", "x");
   std::printf("\n");
