@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/file_sync.h"
@@ -393,7 +394,11 @@ void AppendSyncingInThreads(const std::vector<const std::pair<const std::string,
     }
   };
   std::vector<std::thread> threads;
-  for (int k = 1; k < kSyncThreads; ++k) threads.emplace_back(worker);
+  try {
+    for (int k = 1; k < kSyncThreads; ++k) threads.emplace_back(worker);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones started and this one share the work.
+  }
   worker();
   for (std::thread& t : threads) t.join();
   for (const auto* w : work)

@@ -507,7 +507,14 @@ void RecordFile::Write(int64_t n, std::string_view data) {
   // A new record is written under a lock on the file's end, so cutting a failed one back never
   // takes away a record another node added meanwhile; a record in place under a lock on its
   // range, so that it waits for a step (the maintenance) holding the records until its commit.
-  RecordLock lock(fd_, (n - 1) * size_, adding ? 0 : size_);
+  // A descriptor that cannot be locked (a file open for reading only) leaves the error to the
+  // write.
+  std::optional<RecordLock> lock;
+  try {
+    lock.emplace(fd_, (n - 1) * size_, adding ? 0 : size_);
+  } catch (const RuntimeError&) {
+    if (adding) throw;
+  }
   WriteRecordAt(n, data, adding);
 }
 
