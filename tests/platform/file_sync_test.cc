@@ -3,6 +3,7 @@
 // once and nothing when nothing changed, a pass ends in one syncfs, and every failed sync is a
 // run-time error that is never retried.
 #include <gtest/gtest.h>
+#include <sys/vfs.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -141,8 +142,19 @@ TEST_F(FileSync, FailedSyncPointIsAnErrorNeverARetry) {
   }
 }
 
+// The statfs type the file system of the game directory reports, from now on.
+void FileSystemType(unsigned long type) {
+  const auto real = RealFsOps().fstatfs;
+  Fs().fstatfs = [real, type](int fd, struct statfs* st) {
+    const int r = real(fd, st);
+    st->f_type = static_cast<decltype(st->f_type)>(type);
+    return r;
+  };
+}
+
 TEST_F(FileSync, PassEndsInOneSyncOfTheFileSystem) {
   FsRecorder fs;
+  FileSystemType(0xEF53);  // ext4
   {
     FileSyncPass pass;
     WriteWholeFile("stores.dat", "1\r\n");
@@ -161,6 +173,35 @@ TEST_F(FileSync, PassEndsInOneSyncOfTheFileSystem) {
   EXPECT_EQ(fs.Take(), Log{});
 }
 
+// Only a file system known to pass syncfs on gets one; on FUSE (whose syncfs returns 0 and
+// syncs nothing), network and unknown ones the pass syncs what it wrote, file by file.
+TEST_F(FileSync, PassSyncsFileByFileWhereSyncfsIsNotTrusted) {
+  const struct {
+    const char* what;
+    unsigned long type;
+    bool syncfs;
+  } cases[] = {{"ext4", 0xEF53, true},        {"xfs", 0x58465342, true},
+               {"btrfs", 0x9123683E, true},   {"tmpfs", 0x01021994, true},
+               {"FUSE", 0x65735546, false},   {"NFS", 0x6969, false},
+               {"CIFS", 0xFF534D42, false},   {"SMB2", 0xFE534D42, false},
+               {"9p", 0x01021997, false},     {"unknown", 0x12345678, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FsRecorder fs;
+    FileSystemType(c.type);
+    {
+      FileSyncPass pass;
+      AppendToFile("brindlox.log", "moved\r\n");
+      pass.Finish();
+    }
+    // The log is new: its directory is synced too.
+    EXPECT_EQ(fs.Take(), c.syncfs ? (Log{"write brindlox.log", "syncfs ."})
+                                  : (Log{"write brindlox.log", "fdatasync brindlox.log", "fsync ."}));
+    DeleteFile("brindlox.log");
+    SyncWrittenFiles();
+  }
+}
+
 TEST_F(FileSync, PassLeftByAnErrorLeavesItsWritesToTheNextSyncPoint) {
   FsRecorder fs;
   try {
@@ -176,6 +217,7 @@ TEST_F(FileSync, PassLeftByAnErrorLeavesItsWritesToTheNextSyncPoint) {
 
 TEST_F(FileSync, FailedSyncOfThePassIsAnError) {
   FsRecorder fs;
+  FileSystemType(0xEF53);
   FileSyncPass pass;
   AppendToFile("brindlox.log", "x\r\n");
   fs.FailNext("syncfs", ".", EIO);
