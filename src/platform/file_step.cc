@@ -1,10 +1,5 @@
-// A step over many files as one: the plan the file layer fills, the journal brindlox.jnl, the
-// apply with its syncs and commit, and the undo or redo of a step a cut left unfinished.
-//
-// The journal: "BRXJNL01", the kind, the step's name, the commit file with its marking lines and
-// its new contents, then every record span (offset, old bytes, new bytes) and every other file
-// (appended: the old length and the bytes; rewritten or deleted: the old contents for an undo,
-// the new ones), then the body's length, its 64-bit FNV-1a checksum and "BRXJEND\n".
+// A step over many files as one: the apply with its syncs and commit, the undo or redo of a step
+// a cut left unfinished, and the locks a step holds.
 #include "platform/file_step.h"
 
 #include <fcntl.h>
@@ -13,12 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "platform/file_step_internal.h"
 #include "platform/file_sync.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
@@ -26,86 +21,12 @@
 #include "platform/lock.h"
 #include "platform/runtime_error.h"
 
+using namespace step_detail;
+
 namespace {
 
 constexpr const char* kPlayerFile = "brindlox.ply";  // the records a step may change
-constexpr char kMagic[] = "BRXJNL01";
-constexpr char kEnd[] = "BRXJEND\n";
 constexpr int64_t kRegionBytes = 1 << 20;  // record spans are applied in reads and writes of this
-
-enum class State : uint8_t { kAppend = 0, kWhole = 1, kDeleted = 2 };
-
-struct PlannedFile {
-  State state = State::kAppend;
-  std::string data;         // appended bytes, or the new contents
-  int64_t old_length = -1;  // on disk when first planned; -1 missing
-  bool has_old = false;     // an undo step's rewritten or deleted file: its old contents
-  std::string old;
-};
-
-struct Span {
-  int64_t at = 0;  // in the file
-  std::string old, now;
-};
-
-struct RecordSpans {
-  int64_t size = 0;  // of a record
-  std::map<int64_t, Span> spans;  // by the record's offset
-};
-
-struct Plan {
-  StepKind kind = StepKind::kUndo;
-  std::string what, commit_path, commit_data;
-  std::vector<int> commit_lines;
-  std::vector<std::string> marks;  // the commit file's lines that tell the step committed
-  std::map<std::string, PlannedFile> files;
-  std::map<std::string, RecordSpans> records;
-};
-
-Plan* planning = nullptr;
-
-std::string Norm(const std::string& path) {
-  std::string p = path;
-  while (p.starts_with("./")) p = p.substr(2);
-  return p;
-}
-
-std::string DirOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-int64_t DiskLength(const std::string& path) {
-  struct stat st;
-  if (Fs().stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-  return static_cast<int64_t>(st.st_size);
-}
-
-std::optional<std::string> DiskRead(const std::string& path) {
-  const int fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = Fs().read(fd, buf, sizeof buf, -1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      Fs().close(fd);
-      throw RuntimeError(err == EIO ? 57 : 75, 0, "cannot read " + path);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  Fs().close(fd);
-  return out;
-}
-
-[[noreturn]] void Failed(int err, const std::string& what) {
-  throw RuntimeError(err == ENOSPC || err == EDQUOT || err == EFBIG ? 61 : err == EIO ? 57 : 75, 0,
-                     what);
-}
 
 // Reads [at, at + size) of an open file; short at its end.
 std::string ReadAt(int fd, const std::string& path, int64_t at, size_t size) {
@@ -137,152 +58,6 @@ void Finish(int fd, const std::string& path, bool trusted) {
 std::vector<std::string> Lines(const std::optional<std::string>& text) {
   return text ? SplitLines(*text) : std::vector<std::string>();
 }
-
-// ---- the journal's bytes ----
-
-void Put64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutText(std::string& out, std::string_view s) {
-  Put64(out, s.size());
-  out.append(s);
-}
-
-uint64_t Checksum(std::string_view s) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
-  return h;
-}
-
-struct In {
-  std::string_view s;
-  size_t at = 0;
-  bool ok = true;
-  uint64_t U64() {
-    if (s.size() - at < 8) return ok = false, 0;
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(s[at + i])) << (8 * i);
-    at += 8;
-    return v;
-  }
-  std::string Text() {
-    const uint64_t n = U64();
-    if (!ok || s.size() - at < n) return ok = false, std::string();
-    std::string out(s.substr(at, n));
-    at += n;
-    return out;
-  }
-};
-
-std::string Encode(const Plan& p) {
-  std::string body = kMagic;
-  Put64(body, p.kind == StepKind::kUndo ? 0 : 1);
-  PutText(body, p.what);
-  PutText(body, p.commit_path);
-  PutText(body, p.commit_data);
-  Put64(body, p.commit_lines.size());
-  for (size_t i = 0; i < p.commit_lines.size(); ++i) {
-    Put64(body, static_cast<uint64_t>(p.commit_lines[i]));
-    PutText(body, p.marks[i]);
-  }
-  Put64(body, p.records.size());
-  for (const auto& [path, r] : p.records) {
-    PutText(body, path);
-    Put64(body, static_cast<uint64_t>(r.size));
-    Put64(body, r.spans.size());
-    for (const auto& [rec, span] : r.spans) {
-      Put64(body, static_cast<uint64_t>(rec));
-      Put64(body, static_cast<uint64_t>(span.at));
-      PutText(body, span.old);
-      PutText(body, span.now);
-    }
-  }
-  Put64(body, p.files.size());
-  for (const auto& [path, f] : p.files) {
-    PutText(body, path);
-    Put64(body, static_cast<uint64_t>(f.state));
-    Put64(body, static_cast<uint64_t>(f.old_length));
-    Put64(body, f.has_old ? 1 : 0);
-    PutText(body, f.old);
-    PutText(body, f.data);
-  }
-  std::string out = body;
-  Put64(out, body.size());
-  Put64(out, Checksum(body));
-  return out + kEnd;
-}
-
-// False for a journal that is torn, cut short or not one.
-bool Decode(std::string_view bytes, Plan& p) {
-  const size_t tail = 16 + sizeof kEnd - 1;
-  if (bytes.size() < tail + sizeof kMagic - 1 || !bytes.ends_with(kEnd)) return false;
-  In t{bytes.substr(bytes.size() - tail, 16)};
-  const uint64_t length = t.U64(), sum = t.U64();
-  if (length != bytes.size() - tail) return false;
-  const std::string_view body = bytes.substr(0, length);
-  if (Checksum(body) != sum || !body.starts_with(kMagic)) return false;
-  In in{body, sizeof kMagic - 1};
-  p.kind = in.U64() == 0 ? StepKind::kUndo : StepKind::kRedo;
-  p.what = in.Text();
-  p.commit_path = in.Text();
-  p.commit_data = in.Text();
-  for (uint64_t i = 0, n = in.U64(); in.ok && i < n; ++i) {
-    p.commit_lines.push_back(static_cast<int>(in.U64()));
-    p.marks.push_back(in.Text());
-  }
-  for (uint64_t i = 0, n = in.U64(); in.ok && i < n; ++i) {
-    RecordSpans& r = p.records[in.Text()];
-    r.size = static_cast<int64_t>(in.U64());
-    for (uint64_t k = 0, m = in.U64(); in.ok && k < m; ++k) {
-      const int64_t rec = static_cast<int64_t>(in.U64());
-      Span& s = r.spans[rec];
-      s.at = static_cast<int64_t>(in.U64());
-      s.old = in.Text();
-      s.now = in.Text();
-    }
-  }
-  for (uint64_t i = 0, n = in.U64(); in.ok && i < n; ++i) {
-    PlannedFile& f = p.files[in.Text()];
-    f.state = static_cast<State>(in.U64());
-    f.old_length = static_cast<int64_t>(in.U64());
-    f.has_old = in.U64() != 0;
-    f.old = in.Text();
-    f.data = in.Text();
-  }
-  return in.ok && in.at == body.size();
-}
-
-// Always spelt in lower case, as the step creates it: looking for it costs one lstat at a start,
-// never a reading of the directory.
-std::string JournalPath() { return kJournalFileName; }
-
-void WriteJournal(const std::string& bytes) {
-  const std::string path = JournalPath();
-  const int fd = Fs().open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) Failed(errno, "cannot write " + path);
-  if (!FileWriteAll(path, fd, bytes, -1)) {
-    const int err = errno;
-    Fs().close(fd);
-    Fs().unlink(path.c_str());
-    Failed(err, "cannot write " + path);
-  }
-  if (Fs().fdatasync(fd) != 0) {
-    const int err = errno;
-    Fs().close(fd);
-    Fs().unlink(path.c_str());
-    throw RuntimeError(SyncErrorFor(err), 0, "cannot sync " + path);
-  }
-  Fs().close(fd);
-  SyncDirectoryOf(path);
-}
-
-void RemoveJournal() {
-  const std::string path = JournalPath();
-  if (Fs().unlink(path.c_str()) != 0 && errno != ENOENT) Failed(errno, "cannot delete " + path);
-  SyncDirectoryOf(path);
-}
-
-// ---- apply, undo, redo ----
 
 // Every span of `r` written as `now` (apply, redo) or, where the bytes are still the step's own,
 // as `old` (undo).
@@ -494,119 +269,6 @@ bool Committed(const Plan& p) {
 
 }  // namespace
 
-// ---- the plan ----
-
-namespace step_plan {
-
-bool Active() { return planning != nullptr; }
-
-void Whole(const std::string& path, std::optional<std::string> data) {
-  const std::string key = Norm(path);
-  auto [it, fresh] = planning->files.try_emplace(key);
-  PlannedFile& f = it->second;
-  if (fresh) {
-    f.old_length = DiskLength(key);
-    if (planning->kind == StepKind::kUndo && f.old_length >= 0) {
-      const std::optional<std::string> old = DiskRead(key);
-      f.has_old = old.has_value();
-      f.old = old.value_or("");
-    }
-  }
-  f.state = data ? State::kWhole : State::kDeleted;
-  f.data = data ? std::move(*data) : std::string();
-  if (!data) planning->records.erase(key);
-}
-
-void Append(const std::string& path, std::string_view data, int64_t length) {
-  const std::string key = Norm(path);
-  auto [it, fresh] = planning->files.try_emplace(key);
-  PlannedFile& f = it->second;
-  if (fresh) f.old_length = length == kLengthUnknown ? DiskLength(key) : length;
-  if (!fresh && f.state == State::kDeleted) {
-    f.state = State::kWhole;
-    f.data.clear();
-  }
-  f.data.append(data);
-}
-
-void Records(const std::string& path, int64_t offset, std::string_view old, std::string_view now) {
-  RecordSpans& r = planning->records[Norm(path)];
-  r.size = static_cast<int64_t>(now.size());
-  std::string original(old);
-  if (auto it = r.spans.find(offset); it != r.spans.end()) {
-    // `old` as read already held this step's bytes: the disk's are the span's old ones.
-    original.replace(static_cast<size_t>(it->second.at - offset), it->second.old.size(), it->second.old);
-  }
-  size_t first = 0, last = now.size();
-  while (first < now.size() && original[first] == now[first]) ++first;
-  while (last > first && original[last - 1] == now[last - 1]) --last;
-  if (first == last) {
-    r.spans.erase(offset);
-    return;
-  }
-  Span& s = r.spans[offset];
-  s.at = offset + static_cast<int64_t>(first);
-  s.old = original.substr(first, last - first);
-  s.now = std::string(now.substr(first, last - first));
-}
-
-bool Contents(const std::string& path, std::optional<std::string>& data) {
-  const auto it = planning->files.find(Norm(path));
-  if (it == planning->files.end()) return false;
-  const PlannedFile& f = it->second;
-  if (f.state == State::kDeleted) {
-    data.reset();
-  } else if (f.state == State::kWhole) {
-    data = f.data;
-  } else {
-    data = (f.old_length >= 0 ? DiskRead(it->first).value_or("") : std::string()) + f.data;
-  }
-  return true;
-}
-
-bool Length(const std::string& path, int64_t& length) {
-  const auto it = planning->files.find(Norm(path));
-  if (it == planning->files.end()) return false;
-  const PlannedFile& f = it->second;
-  length = f.state == State::kDeleted ? -1
-           : f.state == State::kWhole ? static_cast<int64_t>(f.data.size())
-                                      : std::max<int64_t>(0, f.old_length) + static_cast<int64_t>(f.data.size());
-  return true;
-}
-
-void Overlay(const std::string& path, int64_t offset, std::string& buf) {
-  const auto it = planning->records.find(Norm(path));
-  if (it == planning->records.end()) return;
-  const RecordSpans& r = it->second;
-  const int64_t end = offset + static_cast<int64_t>(buf.size());
-  for (auto s = r.spans.lower_bound(offset - r.size); s != r.spans.end() && s->first < end; ++s) {
-    const Span& span = s->second;
-    for (size_t i = 0; i < span.now.size(); ++i) {
-      const int64_t at = span.at + static_cast<int64_t>(i);
-      if (at >= offset && at < end) buf[static_cast<size_t>(at - offset)] = span.now[i];
-    }
-  }
-}
-
-std::vector<std::string> Created(const std::string& dir) {
-  std::vector<std::string> names;
-  const std::string d = Norm(dir).empty() ? "." : Norm(dir);
-  for (const auto& [path, f] : planning->files) {
-    if (f.state == State::kDeleted || f.old_length >= 0 || DirOf(path) != d) continue;
-    names.push_back(path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
-  }
-  return names;
-}
-
-bool Deleted(const std::string& path) {
-  const auto it = planning->files.find(Norm(path));
-  return it != planning->files.end() && it->second.state == State::kDeleted;
-}
-
-}  // namespace step_plan
-
-// ---- the step ----
-
 struct StepLocks::Held {
   RecordFile players;
   std::unique_ptr<RecordLock> records;
@@ -638,24 +300,24 @@ StepLocks::~StepLocks() {
 
 FileStep::FileStep(StepKind kind, std::string what, std::string_view commit_file,
                    std::vector<int> commit_lines) {
-  if (planning != nullptr) throw RuntimeError(5, 0, "a step inside a step");
-  planning = new Plan;
-  planning->kind = kind;
-  planning->what = std::move(what);
-  planning->commit_path = Norm(ResolvePath(commit_file));
-  planning->commit_lines = std::move(commit_lines);
+  if (Planning() != nullptr) throw RuntimeError(5, 0, "a step inside a step");
+  Planning() = new Plan;
+  Planning()->kind = kind;
+  Planning()->what = std::move(what);
+  Planning()->commit_path = Norm(ResolvePath(commit_file));
+  Planning()->commit_lines = std::move(commit_lines);
 }
 
 FileStep::~FileStep() {
   if (!done_) {
-    delete planning;
-    planning = nullptr;
+    delete Planning();
+    Planning() = nullptr;
   }
 }
 
 void FileStep::Commit() {
-  std::unique_ptr<Plan> p(planning);
-  planning = nullptr;
+  std::unique_ptr<Plan> p(Planning());
+  Planning() = nullptr;
   done_ = true;
   const auto commit = p->files.find(p->commit_path);
   if (commit == p->files.end() || commit->second.state != State::kWhole)
