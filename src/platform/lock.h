@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-// What a lock guards; each is its own byte of the lock file.
+// What a lock guards; each is its own byte of the lock file. A holder of several takes them in
+// one order, so that no two holders wait for each other: the maintenance, then a player file's
+// records, then messages, today.dat, vorntot.dat, the ranking, the score file, the game log, and
+// the error log last (the daily maintenance and the monthly reset hold all of these, StepLocks
+// in file_step.h).
 enum class LockId : int {
   kPlayCount = 1,     // tplay.dat read-add-rewrite
   kScroungeTotal,     // vorntot.dat read-add-rewrite

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "platform/file_sync.h"
 #include "platform/file_write.h"
 #include "platform/fs_recorder.h"
+#include "platform/runtime_error.h"
 
 namespace {
 
@@ -357,6 +359,58 @@ TEST_F(MaintStepTest, AnotherNodesWriteOfItsRecordSurvives) {
   EXPECT_EQ(after.substr(kPlayerRecordSize, kPlayerRecordSize), mine);
   EXPECT_EQ(after.substr(2 * kPlayerRecordSize), before.substr(2 * kPlayerRecordSize));
   EXPECT_NE(ReadWholeFile("brindlox.log").value_or("").find("has been undone"), std::string::npos);
+}
+
+// A maintenance whose apply fails (a full disk at an interest entry, a failed sync) is undone at
+// once: the game is as before it, with no journal, and the next start runs it in full. Where the
+// undo cannot be synced either, the journal stays and the next start undoes it.
+TEST_F(MaintStepTest, FailedApplyIsUndoneAtOnce) {
+  const struct {
+    const char* what;
+    bool sync;
+    int failures;  // syncs that fail
+  } cases[] = {{"the second message file's append", false, 0},
+               {"a sync of the pass", true, 1},
+               {"every sync of the file system", true, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScoreFile(kYesterday, 3);
+    Players();
+    DeleteFile("2.msg");
+    SyncWrittenFiles();
+    const DirState before = Snapshot();
+    int failures = c.failures;
+    if (c.sync) {
+      Fs().syncfs = [&failures](int fd) {
+        if (failures-- <= 0) return RealFsOps().syncfs(fd);
+        errno = EIO;
+        return -1;
+      };
+    } else {
+      const auto real = Fs().write;
+      Fs().write = [real](const std::string& path, int fd, const char* data, size_t size,
+                          int64_t offset) -> ssize_t {
+        if (path.ends_with("2.msg")) {
+          errno = ENOSPC;
+          return -1;
+        }
+        return real(path, fd, data, size, offset);
+      };
+    }
+    try {
+      MaintenanceIfDue("N");
+      ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number, c.sync ? 57 : 61);
+    }
+    ResetFsOps();
+    EXPECT_EQ(FileExists(kJournalFileName), c.failures > 1);
+    RecoverGameDirectory();
+    EXPECT_EQ(WithoutRecoveryLine(Snapshot()), before) << Diff(WithoutRecoveryLine(Snapshot()), before);
+    NewCall();
+    EXPECT_TRUE(MaintenanceIfDue("N"));
+    EXPECT_NE(ReadWholeFile("2.msg").value_or("").find("INTEREST EARNED"), std::string::npos);
+  }
 }
 
 }  // namespace
