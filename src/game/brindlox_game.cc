@@ -10,6 +10,7 @@
 #include "door/door.h"
 #include "game/main_module.h"
 #include "game/session_state.h"
+#include "game/shared_volume.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -109,6 +110,8 @@ int RunBrindlox(std::string_view commandTail) {
     } catch (const RuntimeError& e) {
       DoorErrorTrap(e.number, e.location);
     }
+    // Before the game's files are opened: a shared volume that loses updates is refused.
+    RefuseUnsafeSharedVolume();
     RunGameSession(Upper(Trim(commandTail)) == "LOCAL");
   } catch (const SessionEnd& end) {
     return end.status;
