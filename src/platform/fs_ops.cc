@@ -30,6 +30,7 @@ FsOps RealFsOps() {
   ops.opendir = [](const char* path) { return ::opendir(path); };
   ops.readdir = [](DIR* dir) { return ::readdir(dir); };
   ops.closedir = [](DIR* dir) { return ::closedir(dir); };
+  ops.lock = [](int fd, int cmd, struct flock* fl) { return ::fcntl(fd, cmd, fl); };
   return ops;
 }
 

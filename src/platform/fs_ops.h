@@ -3,6 +3,7 @@
 // records every call and computes what a power cut would leave).
 #pragma once
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -34,6 +35,9 @@ struct FsOps {
   std::function<DIR*(const char* path)> opendir;
   std::function<dirent*(DIR* dir)> readdir;
   std::function<int(DIR* dir)> closedir;
+  // One lock call of the file layer (fcntl with F_OFD_SETLK or F_OFD_SETLKW): a lock taken,
+  // waited for or dropped.
+  std::function<int(int fd, int cmd, struct flock* fl)> lock;
 };
 
 // The calls of the system itself.

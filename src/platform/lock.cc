@@ -24,7 +24,7 @@ bool SetLock(int fd, short type, int64_t offset, int64_t length) {
   fl.l_pid = 0;  // required for OFD locks
   int cmd = type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW;
   for (;;) {
-    if (fcntl(fd, cmd, &fl) == 0) return true;
+    if (Fs().lock(fd, cmd, &fl) == 0) return true;
     if (errno != EINTR) return false;
   }
 }
