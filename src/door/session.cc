@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/lock.h"
+#include "platform/lost_directory.h"
 #include "platform/port.h"
 #include "platform/port_inherited.h"
 #include "platform/runtime_error.h"
@@ -228,23 +229,34 @@ void WriteBack() {
   DoorDelay(4);
 }
 
-void AppendErrorLog(int number, int location) {
+// The one place that writes a line to the sysop's log: for now standard error, which the BBS
+// host keeps with the door's other output; a log file of the sysop's own takes its place here.
+void ToSysopLog(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+// The line in KELVANE.ERR; false when it could not be written there.
+bool AppendErrorLog(int number, int location) {
   const std::string line = "Kelvane: ERROR # " + PrintForm(number) + " in Line" +
                            PrintForm(location) + " ON " + TodayText() + " AT " + TimeText() +
                            "\r\n";
   // Under its lock, so a line cut back on a full disk never takes another node's with it; a
-  // lock that cannot be had does not stop the line.
+  // lock that cannot be had (none is taken on a lost game directory) does not stop the line.
   std::optional<GameLock> lock;
   try {
     lock.emplace(LockId::kErrorLog);
   } catch (...) {
   }
   try {
+    // One of the last writes a lost game directory lets through.
+    const LastWriteAttempt attempt(LastWrite::kErrorLog);
     // A new log is KELVANE.ERR, as the sysop looks for it; an existing one under any spelling.
     AppendToFile("KELVANE.ERR", line, nullptr, /*lower_new=*/false);
+    return true;
   } catch (...) {
     // A log that cannot be written (a full disk) must not keep the session from ending, nor
     // start a second error end.
+    return false;
   }
 }
 
@@ -528,7 +540,7 @@ void DoorErrorTrap(int errorNumber, int location) {
       // A screen or channel that fails while the error is shown must not hide the error.
     }
   }
-  AppendErrorLog(errorNumber, location);
+  const bool logged = AppendErrorLog(errorNumber, location);
   try {
     DoorSyncPoint();
   } catch (...) {
@@ -542,10 +554,12 @@ void DoorErrorTrap(int errorNumber, int location) {
     ReleaseDevices();
   } catch (...) {
   }
-  if (!seen) {
-    const std::string name = d.ProgramName.empty() ? "Brindlox" : d.ProgramName;
-    std::fprintf(stderr, "%s: ERROR # %d in Line %d: %s (logged in KELVANE.ERR)\n", name.c_str(),
-                 errorNumber, location, DoorErrorText(errorNumber).c_str());
-  }
+  const std::string name = d.ProgramName.empty() ? "Brindlox" : d.ProgramName;
+  const std::string what = name + ": ERROR # " + std::to_string(errorNumber) + " in Line " +
+                           std::to_string(location) + ": " + DoorErrorText(errorNumber);
+  // Whoever started the door learns of an error it could not see; the sysop's log gets the
+  // line KELVANE.ERR could not take.
+  if (!logged) ToSysopLog(what + " (KELVANE.ERR could not be written)");
+  else if (!seen) std::fprintf(stderr, "%s (logged in KELVANE.ERR)\n", what.c_str());
   throw SessionEnd{1};
 }

@@ -17,6 +17,7 @@
 #include "platform/file_write.h"
 #include "platform/fs_ops.h"
 #include "platform/lock.h"
+#include "platform/lost_directory.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -54,7 +55,9 @@ int ErrorFor(int err) {
     case EFBIG:
       return 61;  // disk full
     case EIO:
-      return 57;  // device I/O error
+    case ENOTCONN:
+    case ESTALE:
+      return 57;  // device I/O error (a failing disk, a network file system cut off)
     default:
       return 75;  // path/file access error
   }
@@ -63,6 +66,17 @@ int ErrorFor(int err) {
 [[noreturn]] void Fail(int err, const std::string& what) {
   throw RuntimeError(ErrorFor(err), 0, what);
 }
+
+// A call that failed with `err` because the game directory is lost is the run-time error, never a
+// missing file or an empty one: the file may be whole on the server.
+void FailIfLost(int err, const std::string& what) {
+  if (GameDirectoryLost() && (err == ENOTCONN || err == ESTALE || err == EIO)) Fail(err, what);
+}
+void FailIfLost(const std::string& what) { FailIfLost(errno, what); }
+
+// The error number of a read that failed with `err`: a lost directory's 57, else a path/file
+// access error.
+int ReadErrorFor(int err) { return ErrorFor(err) == 57 && GameDirectoryLost() ? 57 : 75; }
 
 // The spelling under which `name` exists in directory `dir` ("" for the current one) among the
 // spellings the programs themselves use: as asked, lower case as new files are created, upper
@@ -75,6 +89,7 @@ std::string FindUsualSpelling(const std::string& dir, const std::string& name) {
     const std::string& s = spellings[i];
     if ((i > 0 && s == spellings[0]) || (i > 1 && s == spellings[1])) continue;  // tried already
     if (Fs().lstat((prefix + s).c_str(), &st) == 0) return s;
+    FailIfLost("cannot look up " + prefix + s);
   }
   return "";
 }
@@ -165,14 +180,19 @@ int OpenCreating(const std::string& path, int flags, bool& created) {
 
 std::optional<std::string> ReadPath(const std::string& path) {
   int fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    FailIfLost("cannot read " + path);
+    return std::nullopt;
+  }
   std::string out;
   char buf[65536];
   for (;;) {
     ssize_t n = Fs().read(fd, buf, sizeof buf, -1);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int err = errno;
       Fs().close(fd);
+      FailIfLost(err, "cannot read " + path);
       return std::nullopt;
     }
     if (n == 0) break;
@@ -185,7 +205,11 @@ std::optional<std::string> ReadPath(const std::string& path) {
 // The file at `path` already holds exactly `data` (a rewrite then writes nothing).
 bool HoldsAlready(const std::string& path, std::string_view data) {
   struct stat st;
-  if (Fs().stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (Fs().stat(path.c_str(), &st) != 0) {
+    FailIfLost("cannot write " + path);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) return false;
   if (static_cast<uint64_t>(st.st_size) != data.size()) return false;
   const std::optional<std::string> old = ReadPath(path);
   return old && *old == data;
@@ -266,14 +290,16 @@ void DirectoryListing::Created(std::string_view path) {
   names_.emplace(Lower(name), name);
 }
 
-bool FileExists(std::string_view name) {
-  struct stat st;
-  return Fs().stat(ResolvePath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+bool FileExists(std::string_view name) { return FileLength(name) >= 0; }
 
 int64_t FileLength(std::string_view name) {
+  const std::string path = ResolvePath(name);
   struct stat st;
-  if (Fs().stat(ResolvePath(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  if (Fs().stat(path.c_str(), &st) != 0) {
+    FailIfLost("cannot look up " + path);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -337,7 +363,10 @@ void AppendToFile(std::string_view name, std::string_view data, DirectoryListing
 
 bool DeleteFile(std::string_view name) {
   const std::string path = ResolvePath(name, false);
-  if (Fs().unlink(path.c_str()) != 0) return false;
+  if (Fs().unlink(path.c_str()) != 0) {
+    FailIfLost("cannot delete " + path);
+    return false;
+  }
   NoteNameChanged(path);
   return true;
 }
@@ -355,8 +384,12 @@ int DeleteByPattern(std::string_view dir, std::string_view pattern) {
   for (const std::string& n : doomed) {
     std::string full = where + "/" + n;
     struct stat st;
-    if (Fs().lstat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-    if (Fs().unlink(full.c_str()) == 0) ++count;
+    if (Fs().lstat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
+        Fs().unlink(full.c_str()) != 0) {
+      FailIfLost("cannot delete " + full);
+      continue;
+    }
+    ++count;
   }
   if (count > 0) NoteNameChanged(where + "/");
   return count;
@@ -375,9 +408,14 @@ std::vector<std::string> RemoveLeftoverTemporaries(std::string_view dir, int64_t
   for (const std::string& n : leftovers) {
     const std::string full = where + "/" + n;
     struct stat st;
-    if (Fs().lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (Fs().lstat(full.c_str(), &st) != 0) {
+      FailIfLost("cannot look up " + full);
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) continue;
     if (now - static_cast<int64_t>(st.st_mtime) < min_age_seconds) continue;
     if (Fs().unlink(full.c_str()) == 0) removed.push_back(n);
+    else FailIfLost("cannot delete " + full);
   }
   if (!removed.empty()) NoteNameChanged(where + "/");
   return removed;
@@ -398,9 +436,11 @@ void RecordFile::Open(std::string_view name, int record_size, bool create) {
     Fail(errno == EISDIR ? EACCES : errno, "cannot open " + path);
   }
   struct stat st;
-  if (Fs().fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const bool stated = Fs().fstat(fd, &st) == 0;
+  if (!stated || S_ISDIR(st.st_mode)) {
+    const int err = stated ? EISDIR : errno;
     Fs().close(fd);
-    throw RuntimeError(75, 0, "cannot open " + path);
+    throw RuntimeError(ReadErrorFor(err), 0, "cannot open " + path);
   }
   if (created) NoteNameChanged(path);
   fd_ = fd;
@@ -416,7 +456,8 @@ void RecordFile::Close() {
 int64_t RecordFile::Count() const {
   if (fd_ < 0) return 0;
   struct stat st;
-  if (Fs().fstat(fd_, &st) != 0) throw RuntimeError(75, 0, "cannot read " + path_);
+  if (Fs().fstat(fd_, &st) != 0)
+    throw RuntimeError(ReadErrorFor(errno), 0, "cannot read " + path_);
   return static_cast<int64_t>(st.st_size) / size_;
 }
 
@@ -438,7 +479,7 @@ int64_t RecordFile::ReadMany(int64_t first, int64_t count, std::string& out) con
     ssize_t got = Fs().read(fd_, out.data() + done, out.size() - done, at + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw RuntimeError(75, 0, "cannot read " + path_);
+      throw RuntimeError(ReadErrorFor(errno), 0, "cannot read " + path_);
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/fs_ops.h"
+#include "platform/lost_directory.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -37,18 +38,25 @@ int held_depth[64];
 GameLock::GameLock(LockId id) : id_(static_cast<int>(id)) {
   if (id_ < 0 || id_ >= 64) throw RuntimeError(5, 0, "bad lock");  // illegal function call
   if (held_depth[id_]++ > 0) return;  // already ours: nothing to wait for
-  std::string path = ResolvePath(kLockFileName);
+  std::string path;
+  try {
+    path = ResolvePath(kLockFileName);
+  } catch (...) {
+    --held_depth[id_];  // a look-up that failed holds nothing
+    throw;
+  }
   // The lock file holds nothing, so its creation needs no sync.
   fd_ = Fs().open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     --held_depth[id_];
-    throw RuntimeError(75, 0, "cannot open " + path);
+    throw RuntimeError(GameDirectoryLost() ? 57 : 75, 0, "cannot open " + path);
   }
   if (!SetLock(fd_, F_WRLCK, id_, 1)) {
     Fs().close(fd_);
     fd_ = -1;
     --held_depth[id_];
-    throw RuntimeError(70, 0, "cannot lock " + path);  // permission denied
+    // Permission denied, or a device error when the game directory is lost.
+    throw RuntimeError(GameDirectoryLost() ? 57 : 70, 0, "cannot lock " + path);
   }
 }
 
@@ -61,7 +69,8 @@ GameLock::~GameLock() {
 
 RecordLock::RecordLock(int fd, int64_t offset, int64_t length)
     : fd_(fd), offset_(offset), length_(length) {
-  if (!SetLock(fd_, F_WRLCK, offset_, length_)) throw RuntimeError(70, 0, "cannot lock record");
+  if (!SetLock(fd_, F_WRLCK, offset_, length_))
+    throw RuntimeError(GameDirectoryLost() ? 57 : 70, 0, "cannot lock record");
 }
 
 RecordLock::~RecordLock() { SetLock(fd_, F_UNLCK, offset_, length_); }

@@ -11,6 +11,7 @@
 #include "game/session_state.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
+#include "platform/lost_directory.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ TEST_F(MainMenuTest, AFailedRecordWriteEndsInTheErrorTrapLoggedWithThePlayerOffl
   });
   Play(bob, "G");
   SetFileWriteHook(nullptr);
+  ResetLostDirectory();  // the disk found again, as by the next run, to read what was left
   EXPECT_TRUE(failed);
   EXPECT_EQ(Door().DoorKey, "G");
   const std::string log = ReadWholeFile("KELVANE.ERR").value_or("");
