@@ -464,8 +464,8 @@ int64_t RecordFile::Count() const {
 void RecordFile::Read(int64_t n, std::string& out) const {
   if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
   if (n < 1) throw RuntimeError(63, 0, "bad record number");
-  if (n > Count() || ReadMany(n, 1, out) != 1)
-    throw RuntimeError(62, 0, "input past end of " + path_);
+  // A record beyond the end reads short: no separate look at the file's length.
+  if (ReadMany(n, 1, out) != 1) throw RuntimeError(62, 0, "input past end of " + path_);
 }
 
 int64_t RecordFile::ReadMany(int64_t first, int64_t count, std::string& out) const {
@@ -490,14 +490,18 @@ int64_t RecordFile::ReadMany(int64_t first, int64_t count, std::string& out) con
 
 void RecordFile::Write(int64_t n, std::string_view data) {
   if (fd_ < 0) throw RuntimeError(52, 0, "file not open");
+  if (n < 1) throw RuntimeError(63, 0, "bad record number");
+  // A record that is there is read first: written in place, or not at all when it holds these
+  // bytes already. Only a record beyond the end needs the file's length.
+  std::string now;
+  if (ReadMany(n, 1, now) == 1) return WriteRecordAt(n, data, false, &now);
   const int64_t count = Count();
-  if (n < 1 || n > count + 1) throw RuntimeError(63, 0, "bad record number");
-  const bool adding = n > count;
+  if (n > count + 1) throw RuntimeError(63, 0, "bad record number");
+  if (n <= count) return WriteRecordAt(n, data, false, nullptr);  // added meanwhile
   // A new record is written under a lock on the file's end, so cutting a failed one back never
   // takes away a record another node added meanwhile.
-  std::optional<RecordLock> end;
-  if (adding) end.emplace(fd_, (n - 1) * size_, 0);
-  WriteRecordAt(n, data, adding);
+  RecordLock end(fd_, (n - 1) * size_, 0);
+  WriteRecordAt(n, data, true, nullptr);
 }
 
 int64_t RecordFile::Append(std::string_view data) {
@@ -506,20 +510,21 @@ int64_t RecordFile::Append(std::string_view data) {
   // overlap and the count read under the lock is final.
   RecordLock end(fd_, Count() * size_, 0);
   const int64_t n = Count() + 1;
-  WriteRecordAt(n, data, true);
+  WriteRecordAt(n, data, true, nullptr);
   return n;
 }
 
-void RecordFile::WriteRecordAt(int64_t n, std::string_view data, bool adding) {
+void RecordFile::WriteRecordAt(int64_t n, std::string_view data, bool adding,
+                               const std::string* now) {
   std::string rec(data.substr(0, static_cast<size_t>(size_)));
   rec.resize(static_cast<size_t>(size_), '\0');
+  // A record written back unchanged (the game writes the player's record before every screen)
+  // is not written at all: the disk holds those bytes already, so a step that changed nothing
+  // writes and syncs nothing.
+  if (now != nullptr && *now == rec) return;
   const int64_t at = (n - 1) * size_;
   const int64_t old = adding ? LengthOf(fd_) : -1;
-  // A record written back unchanged (the game writes the player's record before every screen)
-  // is not noted for the sync point: the disk holds those bytes whether the write reaches it or
-  // not, so a step that changed nothing has nothing to sync.
-  std::string now;
-  if (adding || ReadMany(n, 1, now) != 1 || now != rec) NoteFileWritten(path_);
+  NoteFileWritten(path_);
   if (!FileWriteAll(path_, fd_, rec, at)) {
     if (adding) CutBack(fd_, old);
     Fail(errno == EBADF ? EACCES : errno, "cannot write " + path_);

@@ -93,7 +93,8 @@ class RecordFile {
   int record_size() const { return size_; }
   const std::string& path() const { return path_; }
  private:
-  void WriteRecordAt(int64_t n, std::string_view data, bool adding);
+  // `now`: the record's bytes as just read, when it is there.
+  void WriteRecordAt(int64_t n, std::string_view data, bool adding, const std::string* now);
   int fd_ = -1;
   int size_ = 0;
   std::string path_;

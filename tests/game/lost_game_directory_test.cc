@@ -44,7 +44,7 @@ TEST_F(LostGameDirectoryTest, OneFailureEndsTheSessionWithTheLastWritesOnly) {
     const char* op;
     const char* name;
   } failures[] = {
-      {"the record written before a screen", "write", "brindlox.ply"},
+      {"the record of a find", "write", "brindlox.ply"},
       {"the record read back after a screen", "read", "brindlox.ply"},
       {"the share price read for the menu", "read", "vorntot.old"},
       {"the lock of the game log at the quit", "lock", "brindlox.lck"},
@@ -88,8 +88,9 @@ TEST_F(LostGameDirectoryTest, CutOffServerEndsTheSessionAndTellsTheSysop) {
   std::vector<std::string> after;
   testing::internal::CaptureStderr();
   {
+    // The record of the search's find.
     CutOffSeam seam("write", "brindlox.ply", ENOTCONN, /*cut_off=*/true);
-    seam.when = [] { return Door().DoorKey == "G"; };
+    seam.when = [] { return Door().DoorKey == "L"; };
     status = RunSession();
     ASSERT_TRUE(seam.failed());
     after = seam.After();

@@ -1,10 +1,12 @@
 // A game directory whose file server goes away, for tests: every call that reaches the
-// file-system table's entries is logged as "op name" (the name a descriptor was opened under),
+// file-system table's entries is logged as "op name" (the name a descriptor was opened under, or
+// for one opened before, such as the lock file the process keeps open, its file's own name),
 // and the first call of kind `op` on a name containing `name` fails with `err`; with `cut_off`,
 // every call after it fails the same way (the server gone, not one bad answer). `when`, if set,
 // must hold for the first failure to come. The real calls run otherwise. The real table is back, and the directory found again, at the end of the scope.
 #pragma once
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -34,26 +36,26 @@ class CutOffSeam {
     };
     ops.write = [this, real](const std::string& path, int fd, const char* data, size_t size,
                              int64_t offset) -> ssize_t {
-      if (Fails("write", names_[fd])) return -1;
+      if (Fails("write", Name(fd))) return -1;
       return real.write(path, fd, data, size, offset);
     };
     ops.read = [this, real](int fd, char* buf, size_t size, int64_t offset) -> ssize_t {
-      if (Fails("read", names_[fd])) return -1;
+      if (Fails("read", Name(fd))) return -1;
       return real.read(fd, buf, size, offset);
     };
     ops.ftruncate = [this, real](int fd, off_t length) {
-      return Fails("truncate", names_[fd]) ? -1 : real.ftruncate(fd, length);
+      return Fails("truncate", Name(fd)) ? -1 : real.ftruncate(fd, length);
     };
     ops.fchmod = [this, real](int fd, mode_t mode) {
-      return Fails("chmod", names_[fd]) ? -1 : real.fchmod(fd, mode);
+      return Fails("chmod", Name(fd)) ? -1 : real.fchmod(fd, mode);
     };
     // The syncs are only logged: a test needs no disk flush.
-    ops.fsync = [this](int fd) { return Fails("fsync", names_[fd]) ? -1 : 0; };
-    ops.fdatasync = [this](int fd) { return Fails("fdatasync", names_[fd]) ? -1 : 0; };
-    ops.syncfs = [this](int fd) { return Fails("syncfs", names_[fd]) ? -1 : 0; };
+    ops.fsync = [this](int fd) { return Fails("fsync", Name(fd)) ? -1 : 0; };
+    ops.fdatasync = [this](int fd) { return Fails("fdatasync", Name(fd)) ? -1 : 0; };
+    ops.syncfs = [this](int fd) { return Fails("syncfs", Name(fd)) ? -1 : 0; };
     // A descriptor is given back even when the server is gone.
     ops.close = [this, real](int fd) {
-      const bool fails = Fails("close", names_[fd]);
+      const bool fails = Fails("close", Name(fd));
       real.close(fd);
       return fails ? -1 : 0;
     };
@@ -70,14 +72,14 @@ class CutOffSeam {
       return Fails("lstat", path) ? -1 : real.lstat(path, st);
     };
     ops.fstat = [this, real](int fd, struct stat* st) {
-      return Fails("fstat", names_[fd]) ? -1 : real.fstat(fd, st);
+      return Fails("fstat", Name(fd)) ? -1 : real.fstat(fd, st);
     };
     ops.opendir = [this, real](const char* path) -> DIR* {
       return Fails("opendir", path) ? nullptr : real.opendir(path);
     };
     ops.closedir = [real](DIR* d) { return real.closedir(d); };
     ops.lock = [this, real](int fd, int cmd, struct flock* fl) {
-      if (Fails(fl->l_type == F_UNLCK ? "unlock" : "lock", names_[fd])) return -1;
+      if (Fails(fl->l_type == F_UNLCK ? "unlock" : "lock", Name(fd))) return -1;
       return real.lock(fd, cmd, fl);
     };
   }
@@ -96,6 +98,15 @@ class CutOffSeam {
   std::function<bool()> when;
 
  private:
+  std::string Name(int fd) {
+    if (const auto it = names_.find(fd); it != names_.end()) return it->second;
+    char link[4096];
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(proc.c_str(), link, sizeof link - 1);
+    if (n <= 0) return "";
+    const std::string path(link, static_cast<size_t>(n));
+    return path.substr(path.rfind('/') + 1);
+  }
   bool Fails(const std::string& op, const std::string& name) {
     log.push_back(op + " " + name);
     const bool first = !failed() && op == op_ && name.find(name_) != std::string::npos &&
