@@ -31,7 +31,7 @@ std::string Upper(std::string s) {
 std::optional<std::string> ReadScreenFile(std::string_view fileName) {
   const std::string name = TrimBlanks(fileName);
   if (name.empty()) return std::nullopt;
-  return ReadWholeFile(ResolvePath(name, false));
+  return ReadWholeFile(name);
 }
 
 void FileNotFound() {

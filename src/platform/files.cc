@@ -28,16 +28,6 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -81,11 +71,12 @@ int ReadErrorFor(int err) { return ErrorFor(err) == 57 && GameDirectoryLost() ? 
 // The spelling under which `name` exists in directory `dir` ("" for the current one) among the
 // spellings the programs themselves use: as asked, lower case as new files are created, upper
 // case as the game often asks. Empty when it exists under none of them.
-std::string FindUsualSpelling(const std::string& dir, const std::string& name) {
+std::string FindUsualSpelling(const std::string& dir, const std::string& name,
+                              bool asked_missing = false) {
   const std::string prefix = (dir.empty() ? std::string(".") : dir) + "/";
   const std::string spellings[] = {name, Lower(name), Upper(name)};
   struct stat st;
-  for (size_t i = 0; i < 3; ++i) {
+  for (size_t i = asked_missing ? 1 : 0; i < 3; ++i) {
     const std::string& s = spellings[i];
     if ((i > 0 && s == spellings[0]) || (i > 1 && s == spellings[1])) continue;  // tried already
     if (Fs().lstat((prefix + s).c_str(), &st) == 0) return s;
@@ -102,17 +93,85 @@ void ReadNames(const std::string& dir, const std::function<bool(std::string_view
   if (err != 0 && err != ENOENT && err != ENOTDIR) Fail(err, "cannot read directory " + where);
 }
 
-// The spelling under which `name` exists in directory `dir`; empty when it does not. Only a
-// name that exists in mixed case, or not at all, costs a reading of the directory.
-std::string FindEntry(const std::string& dir, const std::string& name) {
-  std::string found = FindUsualSpelling(dir, name);
-  if (!found.empty()) return found;
-  ReadNames(dir, [&](std::string_view n) {
-    if (!SameName(n, name)) return true;
-    found = n;
-    return false;
+// A reading of a directory's names, kept: where a name missing in every usual spelling is looked
+// for (in mixed case, as a sysop may have copied it in), and where the start-up's clean-up finds
+// the temporaries. It serves as long as the directory's inode and times of change are those it
+// was read at (one look at the directory instead of a reading); a name in a usual spelling is
+// looked up afresh every time.
+struct Snapshot {
+  std::unordered_map<std::string, std::string> names;  // lower case -> the spelling on disk
+  std::vector<std::string> all;                         // as read
+  int64_t taken = 0;                                    // kernel clock, seconds
+  struct stat dir {};                                   // the directory when it was read
+};
+
+bool SameDirectory(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Snapshots by directory ("" for the current one), each under the absolute name of the directory
+// it was read in.
+std::unordered_map<std::string, Snapshot>& Snapshots() {
+  static std::unordered_map<std::string, Snapshot> snapshots;
+  return snapshots;
+}
+
+std::string SnapshotKey(const std::string& dir) {
+  if (!dir.empty() && dir[0] == '/') return dir;
+  char cwd[4096];
+  return std::string(getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?") + "//" + dir;
+}
+
+// The names of directory `dir`, read now, kept as its snapshot. A directory that is not there
+// holds nothing and is not kept (it may be made later); one that cannot be read is a run-time
+// error.
+const Snapshot& ReadSnapshot(const std::string& dir) {
+  Snapshot snap;
+  const std::string where = dir.empty() ? std::string(".") : dir;
+  // The directory as it is before the reading: a change made during it is a change since.
+  if (Fs().stat(where.c_str(), &snap.dir) != 0) FailIfLost("cannot look up " + where);
+  const int err = ReadDirectory(where, [&](std::string_view n) {
+    snap.all.emplace_back(n);
+    snap.names.emplace(Lower(n), n);
+    return true;
   });
-  return found;
+  if (err != 0 && err != ENOENT && err != ENOTDIR) Fail(err, "cannot read directory " + where);
+  snap.taken = static_cast<int64_t>(time(nullptr));
+  static Snapshot none;
+  if (err != 0) return none = std::move(snap);
+  return Snapshots()[SnapshotKey(dir)] = std::move(snap);
+}
+
+// The snapshot of `dir`, read again when there is none or the directory has changed since.
+const Snapshot& DirectorySnapshot(const std::string& dir) {
+  const auto it = Snapshots().find(SnapshotKey(dir));
+  if (it == Snapshots().end()) return ReadSnapshot(dir);
+  const std::string where = dir.empty() ? std::string(".") : dir;
+  struct stat now;
+  if (Fs().stat(where.c_str(), &now) == 0 && SameDirectory(now, it->second.dir)) return it->second;
+  FailIfLost("cannot look up " + where);
+  return ReadSnapshot(dir);
+}
+
+// A name deleted by this process is gone from the snapshot of its directory.
+void ForgetName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash);
+  const auto it = Snapshots().find(SnapshotKey(dir == "." ? "" : dir));
+  if (it != Snapshots().end()) it->second.names.erase(Lower(path.substr(slash + 1)));
+}
+
+// The spelling under which `name` exists in directory `dir`; empty when it does not. A name in
+// none of the usual spellings is looked for in the directory's snapshot, never in a new reading.
+// With `asked_missing`, the name as asked is known not to be there.
+std::string FindEntry(const std::string& dir, const std::string& name, bool asked_missing) {
+  std::string found = FindUsualSpelling(dir, name, asked_missing);
+  if (!found.empty()) return found;
+  const Snapshot& snap = DirectorySnapshot(dir);
+  const auto it = snap.names.find(Lower(name));
+  return it != snap.names.end() ? it->second : std::string();
 }
 
 // The length of an open file, -1 when it cannot be told.
@@ -202,13 +261,9 @@ std::optional<std::string> ReadPath(const std::string& path) {
   return out;
 }
 
-// The file at `path` already holds exactly `data` (a rewrite then writes nothing).
-bool HoldsAlready(const std::string& path, std::string_view data) {
-  struct stat st;
-  if (Fs().stat(path.c_str(), &st) != 0) {
-    FailIfLost("cannot write " + path);
-    return false;
-  }
+// The file at `path`, whose status is `st`, already holds exactly `data` (a rewrite then writes
+// nothing).
+bool HoldsAlready(const std::string& path, const struct stat& st, std::string_view data) {
   if (!S_ISREG(st.st_mode)) return false;
   if (static_cast<uint64_t>(st.st_size) != data.size()) return false;
   const std::optional<std::string> old = ReadPath(path);
@@ -225,7 +280,29 @@ bool IsRewriteTemporary(std::string_view n) {
 
 }  // namespace
 
+namespace {
+
+// `name` with '\' as the separator '/': the spelling tried first, before any look-up.
+std::string AsAsked(std::string_view name) {
+  std::string text(name);
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  return text;
+}
+
+// ResolvePath, with `asked_missing` when `name` is known not to exist as asked (its last part is
+// then not looked up in that spelling again); `found` tells whether the name exists.
+std::string ResolveName(std::string_view name, bool lower_new, bool asked_missing, bool* found);
+
+}  // namespace
+
 std::string ResolvePath(std::string_view name, bool lower_new) {
+  return ResolveName(name, lower_new, false, nullptr);
+}
+
+namespace {
+
+std::string ResolveName(std::string_view name, bool lower_new, bool asked_missing, bool* found) {
   std::string text(name);
   for (char& c : text)
     if (c == '\\') c = '/';
@@ -239,6 +316,7 @@ std::string ResolvePath(std::string_view name, bool lower_new) {
   }
   std::string out = (!text.empty() && text[0] == '/') ? "/" : "";
   bool missing = false;  // once a component is missing, nothing below it can exist
+  bool as_asked = true;  // every component so far under its asked spelling
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     bool last = i + 1 == parts.size();
@@ -246,18 +324,23 @@ std::string ResolvePath(std::string_view name, bool lower_new) {
     if (part == "." || part == "..") {
       spelled = part;
     } else {
-      if (!missing) spelled = FindEntry(out.empty() ? "" : out, part);
+      if (!missing)
+        spelled = FindEntry(out.empty() ? "" : out, part, last && asked_missing && as_asked);
       if (spelled.empty()) {
         missing = true;
         spelled = (last && lower_new) ? Lower(part) : part;
       }
+      as_asked = as_asked && spelled == part;
     }
     if (!out.empty() && out.back() != '/') out += '/';
     out += spelled;
   }
   if (out.empty()) out = ".";
+  if (found != nullptr) *found = !missing;
   return out;
 }
+
+}  // namespace
 
 DirectoryListing::DirectoryListing(std::string_view dir)
     : dir_(dir.empty() || dir == "." ? std::string() : ResolvePath(dir, false)) {
@@ -293,11 +376,19 @@ void DirectoryListing::Created(std::string_view path) {
 bool FileExists(std::string_view name) { return FileLength(name) >= 0; }
 
 int64_t FileLength(std::string_view name) {
-  const std::string path = ResolvePath(name);
+  // The name as asked first: for a name that exists so, one call.
+  std::string path = AsAsked(name);
   struct stat st;
   if (Fs().stat(path.c_str(), &st) != 0) {
     FailIfLost("cannot look up " + path);
-    return -1;
+    if (errno != ENOENT) return -1;
+    bool found = false;
+    path = ResolveName(name, true, true, &found);
+    if (!found) return -1;
+    if (Fs().stat(path.c_str(), &st) != 0) {
+      FailIfLost("cannot look up " + path);
+      return -1;
+    }
   }
   if (S_ISDIR(st.st_mode)) return -1;
   return static_cast<int64_t>(st.st_size);
@@ -306,12 +397,27 @@ int64_t FileLength(std::string_view name) {
 bool FileMissingOrEmpty(std::string_view name) { return FileLength(name) <= 0; }
 
 std::optional<std::string> ReadWholeFile(std::string_view name) {
-  return ReadPath(ResolvePath(name));
+  // The name as asked first: for a name that exists so, no look-up.
+  const std::string asked = AsAsked(name);
+  std::optional<std::string> text = ReadPath(asked);
+  if (text || errno != ENOENT) return text;
+  bool found = false;
+  const std::string path = ResolveName(name, true, true, &found);
+  return found ? ReadPath(path) : std::nullopt;
 }
 
 void WriteWholeFile(std::string_view name, std::string_view data) {
-  std::string path = ResolvePath(name);
-  if (HoldsAlready(path, data)) return;
+  // The name as asked first: for a name that exists so, no look-up.
+  std::string path = AsAsked(name);
+  struct stat st;
+  bool there = Fs().stat(path.c_str(), &st) == 0;
+  if (!there) {
+    FailIfLost("cannot write " + path);
+    path = ResolveName(name, true, errno == ENOENT, &there);
+    there = there && Fs().stat(path.c_str(), &st) == 0;
+    if (!there) FailIfLost("cannot write " + path);
+  }
+  if (there && HoldsAlready(path, st, data)) return;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -343,9 +449,20 @@ void WriteWholeFile(std::string_view name, std::string_view data) {
 
 void AppendToFile(std::string_view name, std::string_view data, DirectoryListing* listing,
                   bool lower_new) {
-  std::string path = listing != nullptr ? listing->Resolve(name) : ResolvePath(name, lower_new);
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
+  std::string path;
   bool created = false;
-  int fd = OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, created);
+  int fd = -1;
+  if (listing == nullptr) {
+    // The name as asked first: a file that exists so is opened without a look-up.
+    path = AsAsked(name);
+    fd = Fs().open(path.c_str(), kFlags, 0);
+    if (fd < 0 && errno != ENOENT) Fail(errno == EISDIR ? EACCES : errno, "cannot append to " + path);
+    if (fd < 0) path = ResolveName(name, lower_new, true, nullptr);
+  } else {
+    path = listing->Resolve(name);
+  }
+  if (fd < 0) fd = OpenCreating(path, kFlags | O_CREAT, created);
   if (fd < 0) Fail(errno == EISDIR ? EACCES : errno, "cannot append to " + path);
   if (created) NoteNameChanged(path);
   NoteFileWritten(path);
@@ -362,11 +479,20 @@ void AppendToFile(std::string_view name, std::string_view data, DirectoryListing
 }
 
 bool DeleteFile(std::string_view name) {
-  const std::string path = ResolvePath(name, false);
+  // The name as asked first: a file that exists so is deleted without a look-up.
+  std::string path = AsAsked(name);
   if (Fs().unlink(path.c_str()) != 0) {
     FailIfLost("cannot delete " + path);
-    return false;
+    if (errno != ENOENT) return false;
+    bool found = false;
+    path = ResolveName(name, false, true, &found);
+    if (!found) return false;
+    if (Fs().unlink(path.c_str()) != 0) {
+      FailIfLost("cannot delete " + path);
+      return false;
+    }
   }
+  ForgetName(path);
   NoteNameChanged(path);
   return true;
 }
@@ -389,6 +515,7 @@ int DeleteByPattern(std::string_view dir, std::string_view pattern) {
       FailIfLost("cannot delete " + full);
       continue;
     }
+    ForgetName(full);
     ++count;
   }
   if (count > 0) NoteNameChanged(where + "/");
@@ -397,13 +524,18 @@ int DeleteByPattern(std::string_view dir, std::string_view pattern) {
 
 std::vector<std::string> RemoveLeftoverTemporaries(std::string_view dir, int64_t min_age_seconds) {
   const std::string where = dir.empty() ? std::string(".") : ResolvePath(dir, false);
-  std::vector<std::string> leftovers;
-  ReadNames(where, [&](std::string_view n) {
-    if (IsRewriteTemporary(n)) leftovers.emplace_back(n);
-    return true;
-  });
   // File times come from the kernel's clock, so the age is told by it too.
   const int64_t now = static_cast<int64_t>(time(nullptr));
+  // A snapshot younger than the age asked for serves: a temporary made since it was read is
+  // younger still, and so not one to remove.
+  const std::string key = where == "." ? "" : where;
+  const auto kept = Snapshots().find(SnapshotKey(key));
+  const Snapshot& snap = kept != Snapshots().end() && now - kept->second.taken < min_age_seconds
+                             ? kept->second
+                             : ReadSnapshot(key);
+  std::vector<std::string> leftovers;
+  for (const std::string& n : snap.all)
+    if (IsRewriteTemporary(n)) leftovers.push_back(n);
   std::vector<std::string> removed;
   for (const std::string& n : leftovers) {
     const std::string full = where + "/" + n;
@@ -417,6 +549,7 @@ std::vector<std::string> RemoveLeftoverTemporaries(std::string_view dir, int64_t
     if (Fs().unlink(full.c_str()) == 0) removed.push_back(n);
     else FailIfLost("cannot delete " + full);
   }
+  for (const std::string& n : removed) ForgetName(where + "/" + n);
   if (!removed.empty()) NoteNameChanged(where + "/");
   return removed;
 }
@@ -426,9 +559,14 @@ RecordFile::~RecordFile() { Close(); }
 void RecordFile::Open(std::string_view name, int record_size, bool create) {
   Close();
   if (record_size <= 0) throw RuntimeError(5, 0, "bad record size");
-  std::string path = ResolvePath(name);
+  // The name as asked first: a file that exists so is opened without a look-up.
+  std::string path = AsAsked(name);
   bool created = false;
-  int fd = OpenCreating(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), created);
+  int fd = Fs().open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (fd < 0 && errno == ENOENT) {
+    path = ResolveName(name, true, true, nullptr);
+    fd = OpenCreating(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), created);
+  }
   if (fd < 0 && (errno == EACCES || errno == EROFS))
     fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
