@@ -8,6 +8,7 @@
 // a round trip to the server. Calls on the BBS's own files (the drop file, named by a full path)
 // are counted apart. Usage: fs_ops_count [--names]   (--names: the operations of the start and of
 // the session by file, the second session of the day being measured); runs in a fresh directory under the current one, removed at the end.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,6 +248,41 @@ void PlaySession(const std::string& node_dir, Count& start, std::vector<Count>& 
   }
 }
 
+// `work` in a child process, as each session of a door is a process of its own (nothing it keeps
+// open or has read carries over); what it wrote to `out` comes back.
+template <typename T>
+void InChild(const std::function<void(std::vector<T>&)>& work, std::vector<T>& out) {
+  int p[2];
+  if (pipe(p) != 0) std::exit(1);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(p[0]);
+    std::vector<T> v;
+    try {
+      work(v);
+    } catch (const RuntimeError& e) {
+      std::fprintf(stderr, "run-time error %d at %d: %s\n", e.number, e.location, e.what());
+      _exit(1);
+    }
+    const size_t n = v.size();
+    if (write(p[1], &n, sizeof n) != sizeof n) _exit(1);
+    for (const T& t : v)
+      if (write(p[1], &t, sizeof t) != sizeof t) _exit(1);
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(p[1]);
+  size_t n = 0;
+  if (read(p[0], &n, sizeof n) != sizeof n) std::exit(1);
+  out.resize(n);
+  for (T& t : out)
+    if (read(p[0], &t, sizeof t) != sizeof t) std::exit(1);
+  close(p[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+}
+
 // One maintenance pass over `players` players; its count.
 Count Maintenance(int players, int with_messages) {
   ResetFsOps();
@@ -304,13 +340,26 @@ int main(int argc, char** argv) {
   if (chdir(game.c_str()) != 0) return 1;
   try {
     MakeGame(2, 1, kToday);
-    Count start;
-    std::vector<Count> steps;
     // The first session makes what every later start finds (the lock file, VERSION.TXT): the
-    // second one is measured.
-    PlaySession(node, start, steps);
-    g_by_name.clear();
-    PlaySession(node, start, steps);
+    // second one is measured. Each is a process of its own.
+    std::vector<Count> counts;
+    auto session = [&node](std::vector<Count>& out) {
+      Count start;
+      std::vector<Count> steps;
+      PlaySession(node, start, steps);
+      out.push_back(start);
+      out.insert(out.end(), steps.begin(), steps.end());
+      if (g_names) PrintNames("start"), PrintNames("session");
+    };
+    InChild<Count>([&](std::vector<Count>& out) {
+      const bool names = g_names;
+      g_names = false;
+      session(out);
+      g_names = names;
+    }, counts);
+    InChild<Count>(session, counts);
+    const Count start = counts.front();
+    const std::vector<Count> steps(counts.begin() + 1, counts.end());
     Count all;
     long most = 0;
     int over = 0;
@@ -341,6 +390,7 @@ int main(int argc, char** argv) {
     }
     if (g_names)
       for (const auto& [phase, names] : g_by_name) PrintNames(phase);
+    std::fflush(stdout);
   } catch (const RuntimeError& e) {
     std::fprintf(stderr, "run-time error %d at %d: %s\n", e.number, e.location, e.what());
     return 1;
