@@ -510,8 +510,12 @@ int DeleteByPattern(std::string_view dir, std::string_view pattern) {
   for (const std::string& n : doomed) {
     std::string full = where + "/" + n;
     struct stat st;
-    if (Fs().lstat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
-        Fs().unlink(full.c_str()) != 0) {
+    if (Fs().lstat(full.c_str(), &st) != 0) {
+      FailIfLost("cannot look up " + full);
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) continue;
+    if (Fs().unlink(full.c_str()) != 0) {
       FailIfLost("cannot delete " + full);
       continue;
     }
