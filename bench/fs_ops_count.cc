@@ -313,7 +313,10 @@ void PrintHeader() {
 
 void PrintRow(const char* what, const Count& c, double per = 1) {
   std::printf("%-44s %7.1f", what, c.Total() / per);
-  for (int k = 0; k < kKinds; ++k) std::printf(" %6.1f", c.n[k] / per);
+  for (int k = 0; k < kKinds; ++k) {
+    const double v = c.n[k] / per;
+    std::printf(" %6.1f", v > -0.05 && v < 0.05 ? 0.0 : v);  // no "-0.0"
+  }
   std::printf("\n");
 }
 
