@@ -97,12 +97,14 @@ void ReadNames(const std::string& dir, const std::function<bool(std::string_view
 // for (in mixed case, as a sysop may have copied it in), and where the start-up's clean-up finds
 // the temporaries. It serves as long as the directory's inode and times of change are those it
 // was read at (one look at the directory instead of a reading); a name in a usual spelling is
-// looked up afresh every time.
+// looked up afresh every time. A directory changed in the seconds before its reading may change
+// again within the same tick of its file times, unseen: such a reading serves only once.
 struct Snapshot {
   std::unordered_map<std::string, std::string> names;  // lower case -> the spelling on disk
   std::vector<std::string> all;                         // as read
   int64_t taken = 0;                                    // kernel clock, seconds
   struct stat dir {};                                   // the directory when it was read
+  bool recent = false;                                  // changed just before it was read
 };
 
 bool SameDirectory(const struct stat& a, const struct stat& b) {
@@ -139,6 +141,7 @@ const Snapshot& ReadSnapshot(const std::string& dir) {
   });
   if (err != 0 && err != ENOENT && err != ENOTDIR) Fail(err, "cannot read directory " + where);
   snap.taken = static_cast<int64_t>(time(nullptr));
+  snap.recent = snap.taken - static_cast<int64_t>(snap.dir.st_mtim.tv_sec) < 2;
   static Snapshot none;
   if (err != 0) return none = std::move(snap);
   return Snapshots()[SnapshotKey(dir)] = std::move(snap);
@@ -147,7 +150,7 @@ const Snapshot& ReadSnapshot(const std::string& dir) {
 // The snapshot of `dir`, read again when there is none or the directory has changed since.
 const Snapshot& DirectorySnapshot(const std::string& dir) {
   const auto it = Snapshots().find(SnapshotKey(dir));
-  if (it == Snapshots().end()) return ReadSnapshot(dir);
+  if (it == Snapshots().end() || it->second.recent) return ReadSnapshot(dir);
   const std::string where = dir.empty() ? std::string(".") : dir;
   struct stat now;
   if (Fs().stat(where.c_str(), &now) == 0 && SameDirectory(now, it->second.dir)) return it->second;

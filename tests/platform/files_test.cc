@@ -198,9 +198,33 @@ TEST(DirectoryListing, AnyNumberOfMissingNamesCostsOneReadingOfTheDirectory) {
     for (int n = 1; n <= 50; ++n) AppendToFile(std::to_string(n) + ".msg", "y", &listing);
   }
   EXPECT_EQ(readings.count(), 1);
-  // Without a listing every miss reads the directory again.
+  // Without a listing a miss reads the directory again when it has changed since: each of these
+  // appends made a name.
   for (int n = 51; n <= 53; ++n) AppendToFile(std::to_string(n) + ".MSG", "z");
   EXPECT_EQ(readings.count(), 4);
+}
+
+// A name missing in every spelling, asked for again and again in a directory that does not
+// change, costs one reading of it; a mixed-case name copied in later is found, even within the
+// tick of the directory's time of change; one deleted is missing again.
+TEST(FileNames, MissingNameReadsAnUnchangedDirectoryOnce) {
+  ScratchDir dir;
+  Touch("keep.dat");
+  // The directory last changed a while ago, as between two sessions.
+  const timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", old, 0), 0);
+  DirectoryReadings readings;
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(FileExists("NOSTATUS.DAT"));
+    EXPECT_EQ(ReadWholeFile("Missing.Txt"), std::nullopt);
+  }
+  EXPECT_EQ(readings.count(), 1);
+  Touch("NoStatus.Dat");
+  EXPECT_TRUE(FileExists("NOSTATUS.DAT"));
+  EXPECT_EQ(ResolvePath("nostatus.dat"), "NoStatus.Dat");
+  EXPECT_TRUE(DeleteFile("NOSTATUS.DAT"));
+  EXPECT_FALSE(FileExists("nostatus.dat"));
+  EXPECT_EQ(ResolvePath("NOSTATUS.DAT"), "nostatus.dat");  // a new one is made in lower case
 }
 
 TEST(RecordFile, CountsReadsWritesAndAppends) {
