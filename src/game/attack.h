@@ -39,5 +39,6 @@ double ChanceToHit(double weaponLevel, Single weaponBonus);
 Currency HospitalBill(Currency worth, float rnd);
 // The hit player pays `bill`: from cash when it covers the bill, otherwise all cash goes and
 // enough shares (rounded down, at most those held) to cover the rest; shares sold bring no cash.
-// With a share price of 0 no shares are sold. Returns true when the cash fell short.
+// With a share price of 0 no shares are sold; a worth of 0 or less pays nothing and keeps its
+// record. Returns true when the cash fell short.
 bool PayBill(PlayerRecord& r, Currency bill, Currency sharePrice, double& sharesSold);

@@ -65,6 +65,8 @@ Currency HospitalBill(Currency worth, float rnd) {
 
 bool PayBill(PlayerRecord& r, Currency bill, Currency sharePrice, double& sharesSold) {
   sharesSold = 0;
+  // A worth of 0 or less owes no bill at all: its debt is no shortfall to sell shares for.
+  if (PlayerWorth(r, sharePrice).raw <= 0) return false;
   bool shortfall = Int((r.Cash - bill).ToDouble()) < 0;
   if (shortfall) {
     double missing = Int((bill - r.Cash).ToDouble());

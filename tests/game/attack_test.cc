@@ -90,6 +90,9 @@ TEST(AttackSumsTest, BillsComeFromCashThenShares) {
       {40000, 250, 21, " 0", false, 39750, 0, 0},
       {300, 300, 21, " 7", false, 0, 0, 7},
       {100, 300, 0, " 50", true, 0, 0, 50},      // no share price: none sold
+      // A worth of 0 or less owes no bill: the record stays, shares and debt alike.
+      {-500, 0, 21, " 10", false, -500, 0, 10},  // worth -290
+      {-210, 0, 21, " 10", false, -210, 0, 10},  // worth 0
   };
   for (const auto& c : cases) {
     PlayerRecord r = NewPlayer("X", "X", "999", 5);

@@ -143,6 +143,9 @@ TEST(PayDoctorsBillTest, CashFirstThenSharesForNothing) {
       {300, "0", 21, 1000, 300, 0, false},    // cannot pay, no shares: not charged
       {150.75, "0", 21, 0, 150, 0, false},    // a bill of 0 still takes the cash down to INT
       {-400, " 30", 21, 0, 0, 11, true},      // and a debt is a shortfall: INT(400 / 21) sold
+      // A worth of 0 or less owes no bill: the record stays, shares and debt alike.
+      {-500, " 10", 21, 0, -500, 10, false},  // worth -290
+      {-210, " 10", 21, 0, -210, 10, false},  // worth 0
   };
   for (const auto& c : cases) {
     PlayerRecord p = NewPlayer("A", "A", "1", 5);
