@@ -13,9 +13,12 @@ struct DoorState {
   std::string ProgramName, ProgramVersion, ProgramShortName;
   int KeyboardTimeout = 240;
   std::string CommandLine;      // the command-line tail as given (not upper-cased)
-  // The file that marks the current directory as the game's: without it DoorInit refuses to
-  // start before anything is written there (empty: not checked).
+  // The file that marks the current directory as the game's, named when DoorInit refuses to
+  // start there (empty: not checked), and the game's other files. A directory that holds none of
+  // them is refused before anything is written there; one that holds any is the game's, and a
+  // file it lacks is the game's own error to report.
   std::string GameDirectoryFile;
+  std::vector<std::string> OtherGameFiles;
 
   // Output and input.
   int CursorRow = 1, CursorCol = 1;

@@ -263,6 +263,13 @@ void ShowError(int number, int location) {
   DoorDelay(2);
 }
 
+bool HoldsAGameFile(const DoorState& d) {
+  if (FileExists(d.GameDirectoryFile)) return true;
+  for (const std::string& name : d.OtherGameFiles)
+    if (FileExists(name)) return true;
+  return false;
+}
+
 // Started in a directory that holds no game (a host's default working directory is often its
 // own): refused before anything is written there, with the directory and the missing file named.
 [[noreturn]] void RefuseOutsideAGame() {
@@ -386,7 +393,7 @@ void DoorInit() {
   if (callerOnStdio) d.SysopConsole = false;
   d.CallerOnStdio = callerOnStdio;
   // Before the drop file's channel is logged or anything else is written here.
-  if (!d.GameDirectoryFile.empty() && !FileExists(d.GameDirectoryFile)) RefuseOutsideAGame();
+  if (!d.GameDirectoryFile.empty() && !HoldsAGameFile(d)) RefuseOutsideAGame();
 
   if (d.LocalSession) {
     SetLocalDefaults(d);
