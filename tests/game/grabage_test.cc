@@ -79,6 +79,15 @@ TEST(FoundItemValueTest, ConditionScalesThePriceInCurrencyAndBooksAreWorthAHundr
       {"BOOK OF KISMET", Money(10), 20, 1000},
       {"BOOK OF KISMET", Money(10), 99, 1000},
       {"TATTERED BOOK OF MAPS", Money(3), 40, 300},        // a database item counts as a book too
+      // At the largest prices a float factor (0.76 a hair below) would lose a dollar.
+      {"GRAND PIANO", Money(6500), 76, 4940},
+      {"GRAND PIANO", Money(6500), 57, 3705},
+      {"GRAND PIANO", Money(6500), 99, 6435},
+      {"SPACE SHUTTLE", Money(900000000000), 29, 261000000000},
+      {"SPACE SHUTTLE", Currency::FromRaw(9000000000000000000), 99, 891000000000000},
+      // The product is rounded to four places before INT: 2.999925 is 2.9999, 1.99995 is 2.
+      {"OLD CLOCK", Currency::FromRaw(39999), 75, 2},
+      {"OLD CLOCK", Currency::FromRaw(39999), 50, 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FoundItemValue(c.price, c.condition, c.name), Money(c.value)) << c.name;
