@@ -259,9 +259,10 @@ void BULLETIN() {
     // An empty player file leaves the nine fillers: rank 10 is then shown blank with worth 0.
     while (table.size() < 10) table.push_back({Padded(""), Currency()});
     const std::string colour = ColourBulletinText(table, score);
-    WriteWholeFile(colourPath, colour);
+    // The sysop's paths are created as typed: the host looks for the names under that spelling.
+    WriteWholeFile(colourPath, colour, /*lower_new=*/false);
     WriteWholeFile(kLocalBulletinFileName, colour);
-    WriteWholeFile(monoPath, PlainBulletinText(table, score));
+    WriteWholeFile(monoPath, PlainBulletinText(table, score), /*lower_new=*/false);
   } catch (RuntimeError& e) {
     if (e.location == 0) e.location = kBulletinLocation;
     throw;

@@ -283,8 +283,8 @@ std::optional<std::string> ReadWholeFile(std::string_view name) {
   return ReadPath(ResolvePath(name));
 }
 
-void WriteWholeFile(std::string_view name, std::string_view data) {
-  std::string path = ResolvePath(name);
+void WriteWholeFile(std::string_view name, std::string_view data, bool lower_new) {
+  std::string path = ResolvePath(name, lower_new);
   if (HoldsAlready(path, data)) return;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);

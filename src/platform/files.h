@@ -52,7 +52,9 @@ std::optional<std::string> ReadWholeFile(std::string_view name);
 // open). After a power cut the name holds the old file or the new one, whole. Contents equal to
 // the old ones write nothing. Throws RuntimeError (75 path/file access, 61 disk full, 76 path not
 // found, 57 a failed sync) on failure; a failed sync leaves the old file and no temporary one.
-void WriteWholeFile(std::string_view name, std::string_view data);
+// A new file is named in lower case, or as spelt when `lower_new` is false (a path the sysop
+// typed, which a host looks for under that spelling); an existing one keeps its own spelling.
+void WriteWholeFile(std::string_view name, std::string_view data, bool lower_new = true);
 // Appends to a file (an existing one under its own spelling), creating it when missing: in lower
 // case, or as spelt when `lower_new` is false; synced at the next sync point. The name is looked
 // up in `listing` when one is given (new names in lower case), and a file created is recorded

@@ -143,4 +143,30 @@ TEST_F(BrindloxE2E, AGameDirectoryWithoutItsSettingsFileEndsThroughTheErrorTrap)
   EXPECT_EQ(Read("BRINDLOX.PLY"), Record("4  "));
 }
 
+TEST_F(BrindloxE2E, BulletinPathsInCapitalsAreCreatedAsSpelt) {
+  const fs::path game = dir_ / "game", text = dir_ / "text";
+  ASSERT_TRUE(e2e::MakeDemoGame(game)) << "make_demo.sh failed";
+  fs::create_directory(text);
+  e2e::WriteFile(text / "blt2.asc", "old");  // an existing file in another case is the one written
+  std::string cfg = e2e::ReadFile(game / "sysop.cfg");
+  cfg = cfg.substr(cfg.find("\r\n", cfg.find("\r\n") + 2));  // lines 1 and 2 replaced
+  e2e::WriteFile(game / "sysop.cfg",
+                 (text / "BLT1.ANS").string() + "\r\n" + (text / "BLT2.ASC").string() + cfg);
+  PtyRun run(game, {"LOCAL"});
+  ASSERT_TRUE(run.WaitFor("Logon Name (Real Name): ")) << run.output;
+  run.Send("Pat Tester\r");
+  ASSERT_TRUE(run.WaitFor("Node Number: "));
+  run.Send("1\r");
+  // The first start of the day runs the maintenance, which ends by writing the bulletins.
+  ASSERT_TRUE(run.WaitFor("players", 30)) << run.output;
+  run.CloseMaster();
+  run.Wait();
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(text)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"BLT1.ANS", "blt2.asc"}));
+  EXPECT_NE(e2e::ReadFile(text / "BLT1.ANS").find("1.]"), std::string::npos);
+  EXPECT_NE(e2e::ReadFile(text / "blt2.asc").find("1.]"), std::string::npos);
+}
+
 }  // namespace
