@@ -30,8 +30,13 @@ struct CoerceResult {
 };
 CoerceResult CoerceJoin(int32_t ownHelpers, double n, Single maxHelpers);
 
-// Embezzled shares of a holding ts: INT(ts x (rnd x 3 + 1) / 100), at least 1.
-double EmbezzleAmount(double ts, float rnd);
+// Embezzling from a holding ts: the target keeps INT(ts - n), at least 0, where n is
+// INT(ts x (rnd x 3 + 1) / 100), at least 1; the embezzler gains all the target lost (`amount`,
+// a fraction of a share included, so that no share vanishes and none is made).
+struct Embezzlement {
+  double amount = 0, left = 0;
+};
+Embezzlement EmbezzleShares(double ts, float rnd);
 
 // Chance to hit in percent: INT(weapon level x 7 + weapon bonus).
 double ChanceToHit(double weaponLevel, Single weaponBonus);
