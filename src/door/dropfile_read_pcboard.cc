@@ -152,14 +152,13 @@ void ParseUsersSys(std::string_view rec, DoorState& d) {
 void ReadPcboardFiles(int kind) {
   DoorState& d = Door();
   const int loc = kind == dropkind::kPcboardSys ? droploc::kPcboardSys : droploc::kUsersSys;
-  std::string users_sys;
   if (kind == dropkind::kPcboardSys) {
     const std::string text = ReadDropText(loc);  // the missing-file path
     if (text.size() < static_cast<size_t>(kPcbSysSize)) PcboardSysUnreadable();
     d.PcbSysActual = d.DropFileActual;
     ParsePcboardSys(text.substr(0, kPcbSysSize), kind, d);
   } else {
-    users_sys = ReadDropText(loc);
+    // PCBOARD.SYS beside it comes first (a missing one counts as too short), USERS.SYS last.
     const std::string& p = d.DropFilePath;
     d.PcbSysActual = ResolveDropPath(p.substr(0, p.size() - 9) + "PCBOARD.SYS");
     ParsePcboardSys(ReadPcboardSysRecord(d.PcbSysActual), kind, d);
@@ -167,5 +166,5 @@ void ReadPcboardFiles(int kind) {
   if (d.BaudRate.empty()) DropEnd();  // no connection speed: the BBS wrote no caller
   ReadPcboardDat(d, kind, loc);
   ReadUserFileRecord(d, kind, loc);
-  if (kind == dropkind::kUsersSys) ReadUsersSys(d, users_sys);
+  if (kind == dropkind::kUsersSys) ReadUsersSys(d, ReadDropText(loc));
 }

@@ -86,8 +86,7 @@ TEST_F(DropOpenTest, MissingDropFileGoesToTheErrorTrapWithItsLocation) {
   } rows[] = {
       {"CALLINFO.BBS", "ERROR #  53  in Line 20 "}, {"DOOR.SYS", "ERROR #  53  in Line 30 "},
       {"DORINFO1.DEF", "ERROR #  53  in Line 40 "}, {"GTUSER.BBS", "ERROR #  53  in Line 45 "},
-      {"PCBOARD.SYS", "ERROR #  53  in Line 50 "},  {"USERS.SYS", "ERROR #  53  in Line 60 "},
-      {"TRIBBS.SYS", "ERROR #  53  in Line 73 "},
+      {"PCBOARD.SYS", "ERROR #  53  in Line 50 "},  {"TRIBBS.SYS", "ERROR #  53  in Line 73 "},
       {"USERINFO.DAT", "ERROR #  53  in Line 30 "},  // its DOOR.SYS is read first
       {"SFDOORS.DAT", "ERROR #  53  in Line 120 "},
   };
@@ -103,6 +102,12 @@ TEST_F(DropOpenTest, MissingDropFileGoesToTheErrorTrapWithItsLocation) {
     // Shown before the error trap clears the screen for its banner.
     EXPECT_NE(TakeSent().find("Error reading System File!!"), std::string::npos);
   }
+  // USERS.SYS is read after its PCBOARD.SYS, whose absence is the PCBOARD.SYS message.
+  DeleteFile("KELVANE.ERR");
+  console.Clear();
+  EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("USERS.SYS"); }), 1);
+  EXPECT_NE(Screen().find("Error reading PCBOARD.SYS"), std::string::npos);
+  EXPECT_EQ(ErrorLog(), "");
   // USERINFO.DAT present, its DOOR.SYS missing: the DOOR.SYS location.
   DeleteFile("KELVANE.ERR");
   WriteFile("userinfo.dat", "JANE DOE\n");
