@@ -105,7 +105,8 @@ void ApplySwitches(DoorState& d) {
                                                               : cmd.substr(slash + 1, 2)));
     }
   }
-  if (cmd.find("/FD") != std::string::npos) d.FossilMode = 1;
+  // A word of its own, as LOCAL is: a path such as /srv/bbs/fdoors/node1.cfg selects nothing.
+  if (HasWord(cmd, "/FD")) d.FossilMode = 1;
 }
 
 void SetLocalDefaults(DoorState& d) {

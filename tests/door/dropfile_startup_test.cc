@@ -39,6 +39,7 @@ TEST_F(DropFileStartTest, ReadingOrderSwitchesAndTheDateWrittenBack) {
     const char* line17;        // DOOR.SYS line 17 after the write-back
   };
   const std::string door = "door.cfg";
+  const std::string fdoors = (std::filesystem::current_path() / "fdoors").string();
   const auto cfg = [](const std::string& drop) { return drop + "\r\nOwl's Nest\r\nJo\r\nSysop\r\n"; };
   const Row rows[] = {
       // USERS.SYS: PCBOARD.SYS is read first, and a missing one counts as empty.
@@ -47,8 +48,16 @@ TEST_F(DropFileStartTest, ReadingOrderSwitchesAndTheDateWrittenBack) {
       {"short PCBOARD.SYS, no USERS.SYS", door,
        {{door, cfg("pcb/USERS.SYS")}, {"pcb/PCBOARD.SYS", std::string(10, ' ')}}, 1,
        "Error reading PCBOARD.SYS", "", 0, ""},
+      // "/FD" counts only as a word of its own.
+      {"a configuration file under /fdoors", fdoors + "/node1.cfg",
+       {{"fdoors/node1.cfg", cfg("fdoors/DOOR.SYS")}, {"fdoors/DOOR.SYS", DoorSys("12/31/99")}},
+       -1, "", "", 0, "12-31-99"},
       {"the switch", "door.cfg /FD", {{door, cfg("DOOR.SYS")}, {"DOOR.SYS", DoorSys("12/31/99")}},
        -1, "", "", 1, "12-31-99"},
+      {"the switch in small letters", "door.cfg /fd",
+       {{door, cfg("DOOR.SYS")}, {"DOOR.SYS", DoorSys("12/31/99")}}, -1, "", "", 1, "12-31-99"},
+      {"a longer word", "door.cfg /FDX",
+       {{door, cfg("DOOR.SYS")}, {"DOOR.SYS", DoorSys("12/31/99")}}, -1, "", "", 0, "12-31-99"},
       // Line 17 goes back in its MM-DD-YY form.
       {"a four-digit year", door, {{door, cfg("DOOR.SYS")}, {"DOOR.SYS", DoorSys("01-02-1971")}},
        -1, "", "", 0, "01-02-71"},
