@@ -58,9 +58,13 @@ TEST_F(DropFileStartTest, ReadingOrderSwitchesAndTheDateWrittenBack) {
        {{door, cfg("DOOR.SYS")}, {"DOOR.SYS", DoorSys("12/31/99")}}, -1, "", "", 1, "12-31-99"},
       {"a longer word", "door.cfg /FDX",
        {{door, cfg("DOOR.SYS")}, {"DOOR.SYS", DoorSys("12/31/99")}}, -1, "", "", 0, "12-31-99"},
-      // Line 17 goes back in its MM-DD-YY form.
+      // Line 17 goes back in its MM-DD-YY form, or as it was read when it is no date.
       {"a four-digit year", door, {{door, cfg("DOOR.SYS")}, {"DOOR.SYS", DoorSys("01-02-1971")}},
        -1, "", "", 0, "01-02-71"},
+      {"a first call (WWIV)", door, {{door, cfg("DOOR.SYS")}, {"DOOR.SYS", DoorSys("Never.")}},
+       -1, "", "", 0, "Never."},
+      {"an empty line", door, {{door, cfg("DOOR.SYS")}, {"DOOR.SYS", DoorSys("")}}, -1, "", "", 0,
+       ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
