@@ -17,6 +17,7 @@
 #include "door/door.h"
 #include "door/dropfile.h"
 #include "door/session_internal.h"
+#include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -287,13 +288,24 @@ bool HoldsAGameFile(const DoorState& d) {
   DoorNewLine(1);
   for (const std::string& line : lines) DoorPrint(line, {.fg = kWhite, .newline = true});
   if (!d.SysopConsole)
-    std::fprintf(stderr, "%s: cannot start in %s: it holds no game (%s is missing)\n",
-                 name.c_str(), dir.c_str(), d.GameDirectoryFile.c_str());
+    LogStartRefusalForSysop("it holds no game (" + d.GameDirectoryFile + " is missing)");
   DoorTellCallerCannotStart();
   DoorDelay(3);
   DoorRunSessionEndHook();
   ReleaseDevices();
   throw SessionEnd{1};
+}
+
+// Tells the sysop's log what carries the caller, so a line meant for the sysop never reaches the
+// caller's screen through a standard error that is the caller's line too.
+void NoteCallerLine(const PortChoice& choice) {
+  switch (choice.kind) {
+    case PortChoice::Kind::kStdio: SetCallerLineForSysopLog({STDIN_FILENO, STDOUT_FILENO}); break;
+    case PortChoice::Kind::kDescriptor: SetCallerLineForSysopLog({choice.fd}); break;
+    case PortChoice::Kind::kDevice: SetCallerLineForSysopLog({}, choice.device); break;
+    case PortChoice::Kind::kNone:
+    case PortChoice::Kind::kMemory: SetCallerLineForSysopLog({}); break;
+  }
 }
 
 std::string MinutesText(int seconds) {
@@ -387,8 +399,11 @@ void DoorInit() {
     portFromEnvironment = true;
     // A setting the door does not understand ends the session with a device error; the sysop
     // is told which setting it was.
-    if (!choice.error.empty()) std::fprintf(stderr, "Brindlox: %s\n", choice.error.c_str());
+    if (!choice.error.empty()) LogForSysop("Brindlox: " + choice.error);
+    else NoteCallerLine(choice);
   }
+  // In local play the terminal is the sysop's own.
+  if (d.LocalSession) SetCallerLineForSysopLog({});
   const bool callerOnStdio = portFromEnvironment && choice.kind == PortChoice::Kind::kStdio;
   EnsureConsole(d, d.LocalSession || (portFromEnvironment && !callerOnStdio));
   if (callerOnStdio) d.SysopConsole = false;
@@ -406,6 +421,7 @@ void DoorInit() {
       choice = DoorDropFileChannel(choice, PortSetInEnvironment());
       choice.charset = charset;
       d.CallerOnStdio = choice.kind == PortChoice::Kind::kStdio;
+      NoteCallerLine(choice);
     }
     if (portFromEnvironment && choice.kind != PortChoice::Kind::kNone) {
       owned_port = MakePort(choice);
@@ -552,8 +568,9 @@ void DoorErrorTrap(int errorNumber, int location) {
   }
   if (!seen) {
     const std::string name = d.ProgramName.empty() ? "Brindlox" : d.ProgramName;
-    std::fprintf(stderr, "%s: ERROR # %d in Line %d: %s (logged in KELVANE.ERR)\n", name.c_str(),
-                 errorNumber, location, DoorErrorText(errorNumber).c_str());
+    LogForSysop(name + ": ERROR # " + std::to_string(errorNumber) + " in Line " +
+                std::to_string(location) + ": " + DoorErrorText(errorNumber) +
+                " (logged in KELVANE.ERR)");
   }
   throw SessionEnd{1};
 }
