@@ -21,6 +21,10 @@ class Redirect {
  public:
   Redirect(int fd, int target) : fd_(fd), saved_(dup(fd)) { dup2(target, fd); }
   ~Redirect() {
+    if (saved_ < 0) {
+      close(fd_);  // it was not open before
+      return;
+    }
     dup2(saved_, fd_);
     close(saved_);
   }
