@@ -63,18 +63,18 @@ void ReadPcboardDat(DoorState& d, int kind, int loc) {
   d.PcbDatPath = ResolveDropPath(PcbDatPath(d, kind));
   std::optional<std::string> text;
   if (FileLength(d.PcbDatPath) <= kMaxDropFile) text = ReadWholeFile(d.PcbDatPath);
-  if (!text) throw RuntimeError(53, loc, "PCBOARD.DAT not found");
+  if (!text) throw RuntimeError(53, loc, "PCBOARD.DAT " + d.PcbDatPath + " not found");
   ParsePcboardDat(*text, loc, d);
 }
 
 // The caller's record of the user file; a record the file does not hold is refused.
 void ReadUserFileRecord(DoorState& d, int kind, int loc) {
   d.UserFileActual = ResolveDropPath(d.UsersFilePath);
-  if (!FileExists(d.UserFileActual)) throw RuntimeError(53, loc, "user file not found");
+  if (!FileExists(d.UserFileActual)) throw RuntimeError(53, loc, "user file " + d.UserFileActual + " not found");
   RecordFile users;
   users.Open(d.UserFileActual, kUserRecordSize, false);
   if (d.UserRecord < 1 || d.UserRecord > users.Count())
-    throw RuntimeError(63, loc, "user record beyond the user file");
+    throw RuntimeError(63, loc, "user record beyond the user file " + d.UserFileActual);
   std::string rec;
   users.Read(d.UserRecord, rec);
   ParseUserRecord(rec, kind, d);

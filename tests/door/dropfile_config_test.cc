@@ -178,9 +178,14 @@ TEST_F(DropOpenTest, ACallerOnStdioIsToldInOneLineBeforeTheDelayWhenTheDoorCanno
   std::filesystem::create_directories("node9/door.sys");
   std::filesystem::create_directory("big");
   WriteFile("big/door.sys", std::string(1 << 20, 'x'));
+  std::filesystem::create_directories("pcb");
+  WriteFile("pcb/USERS.SYS", std::string(258, '\0'));        // no PCBOARD.SYS beside it
+  std::filesystem::create_directories("nospeed");
+  WriteFile("nospeed/PCBOARD.SYS", std::string(128, ' '));  // no connection speed
   const struct {
     const char* what;
     std::function<void()> start;
+    bool delays = true;  // the refusal waits before it ends
   } failures[] = {
       {"no configuration name", [] { Door().CommandLine = " door.cfg"; DoorReadConfig(); }},
       {"an unknown kind", [] { Door().CommandLine = "chain.cfg"; DoorReadConfig(); }},
@@ -188,6 +193,9 @@ TEST_F(DropOpenTest, ACallerOnStdioIsToldInOneLineBeforeTheDelayWhenTheDoorCanno
       {"a directory in the drop file's place", [this] { ReadConfigNaming("node9/door.sys"); }},
       {"a drop file too long to be one", [this] { ReadConfigNaming("big/door.sys"); }},
       {"GTUSER.BBS without a configuration", [] { Door().CommandLine = "gtuser.bbs"; DoorReadConfig(); }},
+      {"a USERS.SYS without its PCBOARD.SYS", [this] { ReadConfigNaming("pcb/users.sys"); }},
+      {"a PCBOARD.SYS without a connection speed", [this] { ReadConfigNaming("nospeed/pcboard.sys"); },
+       false},
       {"the error trap", [] { DoorErrorTrap(53, 10); }},
   };
   for (const auto& f : failures) {
@@ -206,7 +214,7 @@ TEST_F(DropOpenTest, ACallerOnStdioIsToldInOneLineBeforeTheDelayWhenTheDoorCanno
       clock.before_delay = nullptr;
       out.Restore();
       // With a sysop screen the sysop sees the reason there, and the caller's line is not sent.
-      EXPECT_EQ(atFirstDelay, sysopScreen ? "" : kLine);
+      EXPECT_EQ(atFirstDelay, !f.delays ? "<no delay>" : sysopScreen ? "" : kLine);
       EXPECT_EQ(out.Take(), sysopScreen ? "" : kLine);
     }
   }

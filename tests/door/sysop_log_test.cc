@@ -171,6 +171,8 @@ TEST_F(SysopLogTest, NoChannelNamedKeepsStandardError) {
 TEST_F(SysopLogTest, AFailedStartNamesTheFileAndTheDirectoryToTheSysopOnly) {
   WriteFile("sysop.cfg", "");
   std::filesystem::create_directories("node2/door32.sys");
+  std::filesystem::create_directories("pcb");
+  WriteFile("pcb/USERS.SYS", std::string(258, '\0'));
   std::filesystem::create_directories("node3");
   // Line 5, the caller's record number, beyond what the door can hold.
   WriteFile("node3/DOOR32.SYS", "0\n-1\n38400\nHost\n99999999\nJOE\nJOE\n10\n60\n0\n3\n");
@@ -189,6 +191,9 @@ TEST_F(SysopLogTest, AFailedStartNamesTheFileAndTheDirectoryToTheSysopOnly) {
        "overflow (ERROR # 6 in Line 32)"},
       {"an unknown kind", "door.cfg", "/bbs/temp/1/chain.txt", "",
        "the drop file /bbs/temp/1/chain.txt (named in door.cfg) is of no kind the door reads"},
+      {"a USERS.SYS without its PCBOARD.SYS", "door.cfg", "pcb/users.sys", "",
+       "the PCBOARD.SYS beside the drop file pcb/users.sys (named in door.cfg) is missing or "
+       "shorter than 128 bytes"},
       {"a missing configuration file", "node9.cfg", "", "Kelvane: ERROR #  53  in Line 10 ",
        "the door configuration file node9.cfg is missing"},
       {"a drop file on the command line that is not there", "/bbs/temp/2/DOOR32.SYS", "",
