@@ -70,7 +70,8 @@ void ReadPcboardDat(DoorState& d, int kind, int loc) {
 // The caller's record of the user file; a record the file does not hold is refused.
 void ReadUserFileRecord(DoorState& d, int kind, int loc) {
   d.UserFileActual = ResolveDropPath(d.UsersFilePath);
-  if (!FileExists(d.UserFileActual)) throw RuntimeError(53, loc, "user file " + d.UserFileActual + " not found");
+  if (!FileExists(d.UserFileActual))
+    throw RuntimeError(53, loc, "user file " + d.UserFileActual + " not found");
   RecordFile users;
   users.Open(d.UserFileActual, kUserRecordSize, false);
   if (d.UserRecord < 1 || d.UserRecord > users.Count())

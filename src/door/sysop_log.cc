@@ -105,7 +105,8 @@ void ToSystemLog(std::string_view line) {
 void LogForSysop(std::string_view line) {
   if (!StderrIsCallersLine()) return ToStderr(line);
   try {
-    if (InGameDirectory()) return AppendGameLog({TodayText() + " " + TimeText() + " " + std::string(line)});
+    if (InGameDirectory())
+      return AppendGameLog({TodayText() + " " + TimeText() + " " + std::string(line)});
   } catch (...) {
     // A game log that cannot be written: the system log still has the line.
   }

@@ -182,9 +182,11 @@ TEST_F(SysopLogTest, AFailedStartNamesTheFileAndTheDirectoryToTheSysopOnly) {
     std::string errorLog;         // how the KELVANE.ERR line starts ("" for none)
     std::string named;
   } cases[] = {
-      {"a missing drop file", "door.cfg", "/bbs/temp/1/door32.sys", "Kelvane: ERROR #  53  in Line 32 ",
+      {"a missing drop file", "door.cfg", "/bbs/temp/1/door32.sys",
+       "Kelvane: ERROR #  53  in Line 32 ",
        "the drop file /bbs/temp/1/door32.sys (named in door.cfg) is missing"},
-      {"a directory in its place", "door.cfg", "node2/door32.sys", "Kelvane: ERROR #  53  in Line 32 ",
+      {"a directory in its place", "door.cfg", "node2/door32.sys",
+       "Kelvane: ERROR #  53  in Line 32 ",
        "the drop file node2/door32.sys (named in door.cfg) cannot be read"},
       {"a field out of range", "door.cfg", "node3/door32.sys", "Kelvane: ERROR #  6  in Line 32 ",
        "the drop file node3/door32.sys (named in door.cfg) cannot be used: drop file number "

@@ -129,7 +129,8 @@ class SystemLogStandIn {
     std::string all;
     char buf[2048];
     ssize_t n;
-    while ((n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT)) > 0) all.append(buf, static_cast<size_t>(n));
+    while ((n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+      all.append(buf, static_cast<size_t>(n));
     return all;
   }
 
@@ -361,7 +362,8 @@ TEST_F(BbsSession, ABrokenDropFileEndsTheSessionAndSaysWhy) {
               std::string::npos)
         << added;
     const size_t kind = added.find(" Configuration error: ");
-    if (kind != std::string::npos) refusedKind = added.substr(kind, added.find("\r\n", kind) - kind);
+    if (kind != std::string::npos)
+      refusedKind = added.substr(kind, added.find("\r\n", kind) - kind);
     EXPECT_EQ(caller.output.find(told.substr(0, told.find('\r'))), std::string::npos)
         << caller.output;
     EXPECT_EQ(caller.output.find(dir_.string()), std::string::npos) << caller.output;
