@@ -87,6 +87,10 @@ void DoorDetectTerminal();
 
 // Session control.
 void DoorInit();
+// What the platform's waits do for the session (DoorInit installs it; tests that need it too):
+// a write to a caller who takes no output and a wait for another node's lock end the session on
+// its limits and signals; long lock waits and refused symbolic links go to the game log.
+void DoorInstallGuards();
 [[noreturn]] void DoorExit(std::string_view mode);
 [[noreturn]] void DoorErrorTrap(int errorNumber, int location);
 void DoorUpdateTime();

@@ -390,6 +390,7 @@ void DoorInit() {
   // in BBS play are the caller's line talking and end nothing.
   InstallHangupSignal();
   InstallStopSignals(/*callerLineNoise=*/!d.LocalSession);
+  DoorInstallGuards();
   // In BBS play the caller's channel is chosen before anything is shown, since a terminal on
   // stdin/stdout that carries the caller must not also become the local screen.
   PortChoice choice;
@@ -432,6 +433,7 @@ void DoorInit() {
   const bool noCaller =
       portFromEnvironment && choice.kind == PortChoice::Kind::kNone && choice.error.empty();
 
+  SetLockHolderName("node " + std::to_string(d.NodeNumber));
   // Completion of the caller fields.
   if (d.UserFirstName.empty()) {
     const size_t blank = d.UserName.find(' ');

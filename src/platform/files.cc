@@ -143,29 +143,66 @@ mode_t NewFileMode() {
 }
 
 
+// What is told of a name refused because it is a symbolic link (the door logs it).
+std::function<void(const std::string&)>& LinkRefusedHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+// An open refused for a link reports the name once per refusal; errno stays ELOOP.
+int Refused(const std::string& path) {
+  static bool telling = false;  // the report appends to a file itself
+  if (LinkRefusedHook() && !telling) {
+    telling = true;
+    try {
+      LinkRefusedHook()(path);
+    } catch (...) {
+    }
+    telling = false;
+  }
+  errno = ELOOP;
+  return -1;
+}
+
+int OpenNoFollow(const std::string& path, int flags, mode_t mode) {
+  const int fd = Fs().open(path.c_str(), flags | O_NOFOLLOW, mode);
+  if (fd < 0 && errno == ELOOP) return Refused(path);
+  return fd;
+}
+
 // Opens `path`; with O_CREAT in `flags`, `created` tells whether this call made the file, so that
-// only a new name costs a sync of its directory.
+// only a new name costs a sync of its directory. A symbolic link is never followed: what is
+// written in place (appends, records, the lock file) stays in the game directory, and a new file
+// is made with O_EXCL, so that a link put there meanwhile is not written through either.
 int OpenCreating(const std::string& path, int flags, bool& created) {
   created = false;
-  if ((flags & O_CREAT) == 0) return Fs().open(path.c_str(), flags, 0);
+  if ((flags & O_CREAT) == 0) return OpenNoFollow(path, flags, 0);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = Fs().open(path.c_str(), flags & ~O_CREAT, 0);
+    int fd = OpenNoFollow(path, flags & ~O_CREAT, 0);
     if (fd >= 0 || errno != ENOENT) return fd;
-    fd = Fs().open(path.c_str(), flags | O_EXCL, 0666);
+    fd = Fs().open(path.c_str(), flags | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       created = true;
       return fd;
     }
     if (errno != EEXIST) return fd;  // another node made it meanwhile: opened as it is
   }
-  // A name that exists for O_EXCL and not for an open (a dangling link): opened as asked.
-  created = true;
-  return Fs().open(path.c_str(), flags, 0666);
+  errno = EEXIST;
+  return -1;
 }
 
-std::optional<std::string> ReadPath(const std::string& path) {
-  int fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+// Whole-file reads: regular files only, opened without waiting (a FIFO or a device in a file's
+// place would block or never end), and no bigger than the cap.
+std::optional<std::string> ReadPath(const std::string& path, int64_t cap = kMaxWholeFile);
+
+std::optional<std::string> ReadPath(const std::string& path, int64_t cap) {
+  int fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (Fs().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > cap) {
+    Fs().close(fd);
+    return std::nullopt;
+  }
   std::string out;
   char buf[65536];
   for (;;) {
@@ -177,6 +214,11 @@ std::optional<std::string> ReadPath(const std::string& path) {
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
+    // A file that grows while it is read stops at the cap as well.
+    if (static_cast<int64_t>(out.size()) > cap) {
+      Fs().close(fd);
+      return std::nullopt;
+    }
   }
   Fs().close(fd);
   return out;
@@ -279,8 +321,16 @@ int64_t FileLength(std::string_view name) {
 
 bool FileMissingOrEmpty(std::string_view name) { return FileLength(name) <= 0; }
 
-std::optional<std::string> ReadWholeFile(std::string_view name) {
-  return ReadPath(ResolvePath(name));
+std::optional<std::string> ReadWholeFile(std::string_view name, int64_t cap) {
+  return ReadPath(ResolvePath(name), cap);
+}
+
+int OpenInGameDirectory(const std::string& path, int flags, bool& created) {
+  return OpenCreating(path, flags, created);
+}
+
+void SetLinkRefusedReport(std::function<void(const std::string& path)> report) {
+  LinkRefusedHook() = std::move(report);
 }
 
 void WriteWholeFile(std::string_view name, std::string_view data, bool lower_new) {
@@ -392,13 +442,15 @@ void RecordFile::Open(std::string_view name, int record_size, bool create) {
   bool created = false;
   int fd = OpenCreating(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), created);
   if (fd < 0 && (errno == EACCES || errno == EROFS))
-    fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    fd = OpenNoFollow(path, O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT && !create) throw RuntimeError(53, 0, "file not found: " + path);
     Fail(errno == EISDIR ? EACCES : errno, "cannot open " + path);
   }
+  // Records are read and written in place in a regular file only (a FIFO or a device there
+  // would hang or feed the reads for ever).
   struct stat st;
-  if (Fs().fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (Fs().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     Fs().close(fd);
     throw RuntimeError(75, 0, "cannot open " + path);
   }

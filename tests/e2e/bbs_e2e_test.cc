@@ -523,7 +523,20 @@ TEST_F(BbsSession, AStopSignalDuringTheMaintenanceLetsItFinishAndPayInterestOnce
   const int start = MinuteOfDayNow();
   CallerPty caller(game_, "door.cfg");
   caller.AnswerDetection();
-  ASSERT_TRUE(caller.WaitFor("Running Maintenance")) << caller.output;
+  // The maintenance has begun once its lock is taken (its banner reaches the caller when no lock
+  // is held any more).
+  bool begun = false;
+  for (int i = 0; i < 1000 && !begun; ++i) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = static_cast<int>(LockId::kMaintenance);
+    probe.l_len = 1;
+    ASSERT_EQ(fcntl(lockFd, F_OFD_GETLK, &probe), 0);
+    begun = probe.l_type != F_UNLCK;
+    if (!begun) usleep(10 * 1000);
+  }
+  ASSERT_TRUE(begun) << caller.output;
   usleep(300 * 1000);  // into the banking pass, where the first interest note waits for the lock
   caller.Signal(SIGTERM);
   caller.Signal(SIGTERM);  // a host that insists
@@ -533,6 +546,7 @@ TEST_F(BbsSession, AStopSignalDuringTheMaintenanceLetsItFinishAndPayInterestOnce
   ASSERT_EQ(fcntl(lockFd, F_OFD_SETLK, &fl), 0);
   close(lockFd);
   EXPECT_EQ(caller.Wait(60), 0) << caller.output;
+  EXPECT_NE(caller.output.find("Running Maintenance"), std::string::npos) << caller.output;
 
   const std::string after = ReadFile(game_ / "brindlox.ply");
   ASSERT_EQ(after.size(), ply.size());
