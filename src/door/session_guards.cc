@@ -26,8 +26,8 @@ void DropCallerOutput() {
 }
 
 // A write waiting for room. A caller who has taken nothing for as long as the inactivity limit
-// allows is lost (the player saved, the node freed); the time limit, the inactivity limit and
-// the signals end the session as they do in an input. Once the session is ending, the wait only
+// allows is lost (the player saved, the node freed); the time limit, the inactivity limit, the
+// carrier and the signals end the session as they do in an input. Once the session is ending, the wait only
 // gives up (the end goes on without the caller).
 void WhileSendWaits(int64_t stalledMs) {
   static bool checking = false;
@@ -45,6 +45,10 @@ void WhileSendWaits(int64_t stalledMs) {
   if (HangupSignalled()) {
     DropCallerOutput();
     DoorSignalCheck();
+  }
+  if (d.LocalOnly == 0 && d.port != nullptr && d.port->CarrierLost()) {
+    DropCallerOutput();
+    DoorCarrierLost();
   }
   if (stalled) {
     DropCallerOutput();

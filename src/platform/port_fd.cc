@@ -189,8 +189,9 @@ void FdPort::Write(std::string_view data) {
       continue;
     }
     if (n < 0 && errno == EINTR) {
-      if (HangupSignalled()) break;
-      continue;
+      if (!HangupSignalled()) continue;
+      if (SendWaitCheck()) SendWaitCheck()(GetClock().MonotonicMs() - moved);
+      break;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // The line is full (flow control, or a caller who reads nothing): wait for room, a signal
@@ -200,8 +201,10 @@ void FdPort::Write(std::string_view data) {
       GetClock().WaitWritable(out_fd_, wake, GetClock().MonotonicMs() + kSendWaitMs);
       pollfd p{out_fd_, POLLOUT, 0};
       if (poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) out_dead_ = true;
-      if (CarrierLost()) break;
+      // The check sees a caller who is gone too, and ends the session at once.
+      const bool lost = CarrierLost();
       if (SendWaitCheck()) SendWaitCheck()(GetClock().MonotonicMs() - moved);
+      if (lost) break;
       continue;
     }
     out_dead_ = true;  // EPIPE, EIO, ECONNRESET: the caller is gone
