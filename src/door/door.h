@@ -83,6 +83,9 @@ void DoorSyncPoint();
 // Screen files and terminal detection.
 void DoorShowFile(std::string_view fileName, int pauseAfter, int mode);
 void DoorShowRaw(std::string_view fileName, int pauseMode, int noAbort);
+// A text file the players wrote (a message file), shown as DoorShowFile shows a plain screen but
+// without its control bytes: never as an ANSI screen.
+void DoorShowTextFile(std::string_view fileName, int pauseAfter, int mode);
 void DoorDetectTerminal();
 
 // Session control.

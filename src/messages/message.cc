@@ -29,7 +29,7 @@ void SaveOffline() {
 // R: the file shown, then the kill question until Y or N.
 void ReadOwnMessages() {
   MessageVisit& v = MessageState();
-  DoorShowFile(v.fileName, 0, 1);
+  DoorShowTextFile(v.fileName, 0, 1);
   if (Door().DoorKey == "-1") MessageLost();
   PauseOrLost();
   for (;;) {

@@ -204,6 +204,39 @@ TEST_F(MessageTest, ListShowsTwentyAliasesAScreen) {
   EXPECT_EQ(Offered(), std::vector<std::string>{});
 }
 
+// An alias edited in the player file to hold a terminal's controls (an OSC title, a clear, an
+// 8-bit CSI) reaches another caller's list, the recipient question and the sysop's mirror with
+// a stand-in for each control byte, keeping its width; a message file with controls in it is
+// shown the same way.
+TEST_F(MessageTest, ControlBytesFromTheFilesNeverReachTheScreens) {
+  const std::string hostile = std::string("\x1b]0;X\a\x1b[2J") + "\x9b" + "2J";
+  AddPlayers({"WRITER", "EVIL"});
+  {
+    PlayerFile f;
+    f.Open();
+    PlayerRecord r = f.Read(2);
+    r.Alias = hostile;
+    f.Write(2, r);
+  }
+  const std::string shown = "?]0;X??[2J?2J";
+  EXPECT_FALSE(Run("Elist\r\rE\r\rnM"));
+  for (char c : port.sent.substr(0))
+    if (c == '\a' || c == '\x9b') ADD_FAILURE() << "a control byte was sent";
+  EXPECT_EQ(port.sent.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(port.sent.find("\x1b[2J\x9b"), std::string::npos);
+  EXPECT_TRUE(SentAt(port.sent, 2, 30, Pad(shown, 20)));  // LIST: the field's width kept
+  EXPECT_NE(Offered(), std::vector<std::string>{});
+  EXPECT_EQ(Offered().back(), shown);
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(console.Model().RowText(row).find("\x1b"), std::string::npos);
+
+  WriteFile("1.MSG", "==========\r\nMessage from EVIL on 03-05-2024\r\n\x1b[2J\x9b" "1mhi\r\n");
+  EXPECT_FALSE(Run("R\rNM"));
+  EXPECT_NE(Shown().find("?[2J?1mhi"), std::string::npos);
+  EXPECT_EQ(port.sent.find("\x1b[2J\x9b"), std::string::npos);
+  EXPECT_EQ(port.sent.find('\x9b'), std::string::npos);
+}
+
 TEST_F(MessageTest, ReadingTheOwnFileAndTheKillQuestion) {
   AddPlayers({"WRITER"});
   const std::string held =
