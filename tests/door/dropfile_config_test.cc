@@ -231,6 +231,26 @@ TEST_F(DropOpenTest, ACallerOnStdioIsToldInOneLineBeforeTheDelayWhenTheDoorCanno
   }
 }
 
+// A drop file that is no regular file (a FIFO, which would block the door at its open; a link
+// to /dev/zero, which would never end) or is larger than any drop file is refused at once with
+// the error path, whatever its reader.
+TEST_F(DropOpenTest, AFifoADeviceOrAnOversizeDropFileIsRefusedWithoutWaiting) {
+  for (const char* dir : {"fifo", "zero", "big"}) std::filesystem::create_directory(dir);
+  ASSERT_EQ(mkfifo("fifo/door.sys", 0666), 0);
+  ASSERT_EQ(mkfifo("fifo/pcboard.sys", 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero/door.sys"), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero/dorinfo1.def"), 0);
+  WriteFile("big/door.sys", "COM1:\n" + std::string(3 << 20, '\n'));
+  for (const char* drop : {"fifo/door.sys", "fifo/pcboard.sys", "zero/door.sys",
+                           "zero/dorinfo1.def", "big/door.sys"}) {
+    SCOPED_TRACE(drop);
+    DeleteFile("KELVANE.ERR");
+    ConnectCaller();
+    EXPECT_EQ(ExitStatus([&] { ReadConfigNaming(drop); }), 1);
+    EXPECT_NE(ErrorLog().find("Kelvane: ERROR # "), std::string::npos);
+  }
+}
+
 TEST_F(DropOpenTest, DamagedTextDropFilesGoToTheErrorTrap) {
   const struct {
     std::string text;
