@@ -124,6 +124,16 @@ void Centred(std::string_view text, int row, bool colourCodes) {
 
 std::string OwnAlias() { return TrimRight(MessageState().player.Alias); }
 
+bool NoteAllowed(NoteKind kind) {
+  const std::string refusal = NoteRefusal(OwnAlias(), kind);
+  if (refusal.empty()) return true;
+  DoorClearEol(20, 1, 0);
+  Centred(refusal, 20, 0);
+  DoorDelay(2);
+  DoorClearEol(20, 1, 0);
+  return false;
+}
+
 }  // namespace message_menu
 
 void MESSAGE(Single& recordNumber, std::string& messageFileName) {

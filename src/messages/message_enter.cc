@@ -74,6 +74,7 @@ bool EditMessage(std::string& sender, std::vector<std::string>& lines) {
 }  // namespace
 
 void EnterMessage() {
+  if (!NoteAllowed(NoteKind::kMessage)) return;
   ShowMessageScreen("005");
   const std::string search = Upper(Trim(LineInput(20, 10, 0, 4, 17, 1)));
   if (search == "LIST") return ListAliases();
@@ -89,7 +90,9 @@ void EnterMessage() {
   if (!EditMessage(sender, body)) return;
   std::vector<std::string> entry{"Message from " + sender + " on " + TodayText()};
   entry.insert(entry.end(), body.begin(), body.end());
+  if (!NoteAllowed(NoteKind::kMessage)) return;  // the disk may have filled while it was typed
   AppendMessageEntry(MessageFileFor(recipient), entry);
+  CountNote(OwnAlias(), NoteKind::kMessage);
 }
 
 }  // namespace message_menu

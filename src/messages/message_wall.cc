@@ -35,6 +35,7 @@ void ShowNote(const WallRecord& note) {
 }  // namespace
 
 void WriteOnWall() {
+  if (!NoteAllowed(NoteKind::kWall)) return;
   DoorCls(0);
   Centred("Please enter your message.", 4, 0);
   DoorPrint("    .........1.........2.........3.........4.........5.........6.........7",
@@ -53,7 +54,9 @@ void WriteOnWall() {
   note.EnteredBy = anonymous ? "ANONYMOUS" : OwnAlias();
   if (AskUntil("[`S`]ave [`A`]bort", 21, 5, 180, "SA") == "A") return;
   note.EnteredOn = TodayText();
+  if (!NoteAllowed(NoteKind::kWall)) return;  // the disk may have filled while it was typed
   AppendWall(note);
+  CountNote(OwnAlias(), NoteKind::kWall);
 }
 
 bool ReadTheWall() {

@@ -14,8 +14,10 @@
 #include "game/sent_at.h"
 #include "messages/message.h"
 #include "messages/message_file.h"
+#include "messages/note_limits.h"
 #include "messages/wall.h"
 #include "platform/files.h"
+#include "platform/free_space.h"
 
 namespace {
 
@@ -324,6 +326,89 @@ TEST_F(MessageTest, WallNotesAreAppendedWhole) {
   EXPECT_FALSE(Run("Wnew\r\r\r\r\r\r\r\r\r\rNSM"));
   EXPECT_EQ(File("gwall.dat"), WallBytes({"kept"}, "A", "01-01-2024") +
                                    WallBytes({"new"}, "WRITER", "03-05-2024"));
+}
+
+// A day's share of wall notes and of messages per player: the next one is refused with one line
+// before anything is typed, the menu goes on, other players and the next day are not held back;
+// the counts live in notes.dat, apart from the wall and the message files.
+TEST_F(MessageTest, DailyCapsOfWallNotesAndMessagesPerPlayer) {
+  AddPlayers({"WRITER", "OTHER"});
+  const std::string wallNote = "W" + std::string(10, '\r') + "NS";
+  const std::string message = "EOTHER\rY" + std::string("hi\r\r\r\r\r") + "NS";
+  const struct {
+    const char* what;
+    std::string keys;
+    int cap;
+    std::string refusal;
+  } cases[] = {
+      {"wall notes", wallNote, kDailyWallNotes,
+       "You have written on the wall 50 times today: come back tomorrow."},
+      {"messages", message, kDailyMessages, "You have left 50 messages today: come back tomorrow."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFile("gwall.dat");
+    DeleteFile("2.MSG");
+    DeleteFile(kNoteCountFileName);
+    std::string keys;
+    for (int i = 0; i < c.cap; ++i) keys += c.keys;
+    EXPECT_FALSE(Run(keys + "M"));
+    EXPECT_EQ(Shown().find(c.refusal), std::string::npos);
+    const int64_t wallBefore = WallCount();
+    const std::string messagesBefore = File("2.MSG");
+    const bool wall = std::string(c.what) == "wall notes";
+    EXPECT_EQ(wall ? wallBefore : static_cast<int64_t>(Count(messagesBefore, "==========")),
+              c.cap);
+    // The next one is refused at once: the keys meant for the editor act on the menu instead,
+    // which ignores them, and M leaves it.
+    EXPECT_FALSE(Run(c.keys.substr(0, 1) + "M"));
+    EXPECT_NE(Shown().find(c.refusal), std::string::npos);
+    EXPECT_EQ(WallCount(), wallBefore);
+    EXPECT_EQ(File("2.MSG"), messagesBefore);
+    // Another player is not held back.
+    EXPECT_FALSE(Run(wall ? c.keys + "M" : "EWRITER\rYx\r\r\r\r\rNSM", 2));
+    EXPECT_EQ(Shown().find(c.refusal), std::string::npos);
+    // The next day the share is whole again.
+    clock.SetWall(WallTime{2024, 3, 6, 10, 0, 0});
+    EXPECT_FALSE(Run(c.keys + "M"));
+    EXPECT_EQ(Shown().find(c.refusal), std::string::npos);
+    clock.SetWall(WallTime{2024, 3, 5, 10, 0, 0});
+  }
+  EXPECT_NE(File(kNoteCountFileName).find("\"WRITER\""), std::string::npos);
+}
+
+// Below the free-space floor (the smaller of 64 MB and 1 % of the file system) no new note or
+// message is taken, with one line on the screen; play goes on, and above it they are taken again.
+TEST_F(MessageTest, NoNewNotesBelowTheFreeSpaceFloor) {
+  AddPlayers({"WRITER"});
+  SpaceFree space;
+  SetFreeSpaceProbe([&](const std::string&, SpaceFree& out) {
+    out = space;
+    return true;
+  });
+  const std::string refusal = "The game's disk is nearly full: no new notes for now.";
+  const std::string wallNote = "W" + std::string(10, '\r') + "NS";
+  const struct {
+    int64_t free, total;
+    bool taken;
+  } cases[] = {
+      {64LL << 20, 1LL << 40, true},          // a large disk: the floor is 64 MB
+      {(64LL << 20) - 1, 1LL << 40, false},
+      {2LL << 20, 100LL << 20, true},         // a small one: 1 % of it
+      {(1LL << 20) - 1, 100LL << 20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free);
+    space = SpaceFree{c.free, c.total};
+    const int64_t before = WallCount();
+    EXPECT_FALSE(Run(wallNote + "EWRITER\rYhi\r\r\r\r\rNSM"));
+    EXPECT_EQ(WallCount(), before + (c.taken ? 1 : 0));
+    EXPECT_EQ(Count(File("1.MSG"), "Message from"), c.taken ? 1u : 0u);
+    // Refused, the keys meant for the editor reach the menu, whose W and E are refused again.
+    EXPECT_EQ(Count(Shown(), refusal) == 0, c.taken);
+    DeleteFile("1.MSG");
+  }
+  SetFreeSpaceProbe(nullptr);
 }
 
 TEST_F(MessageTest, WallIsReadNewestFirst) {
