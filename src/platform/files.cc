@@ -164,8 +164,13 @@ int Refused(const std::string& path) {
   return -1;
 }
 
+// The game directory's own files are named relative to it; a file named by an absolute path (the
+// BBS's user file or PCBOARD.SYS, written back in place) lies where the BBS keeps it, and a link
+// there is the BBS's layout, followed as before.
+int NoFollowFor(const std::string& path) { return !path.empty() && path[0] == '/' ? 0 : O_NOFOLLOW; }
+
 int OpenNoFollow(const std::string& path, int flags, mode_t mode) {
-  const int fd = Fs().open(path.c_str(), flags | O_NOFOLLOW, mode);
+  const int fd = Fs().open(path.c_str(), flags | NoFollowFor(path), mode);
   if (fd < 0 && errno == ELOOP) return Refused(path);
   return fd;
 }
@@ -180,7 +185,7 @@ int OpenCreating(const std::string& path, int flags, bool& created) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = OpenNoFollow(path, flags & ~O_CREAT, 0);
     if (fd >= 0 || errno != ENOENT) return fd;
-    fd = Fs().open(path.c_str(), flags | O_EXCL | O_NOFOLLOW, 0666);
+    fd = Fs().open(path.c_str(), flags | O_EXCL | NoFollowFor(path), 0666);
     if (fd >= 0) {
       created = true;
       return fd;

@@ -60,9 +60,10 @@ std::optional<std::string> ReadWholeFile(std::string_view name, int64_t cap = kM
 // typed, which a host looks for under that spelling); an existing one keeps its own spelling.
 void WriteWholeFile(std::string_view name, std::string_view data, bool lower_new = true);
 // Opens a file of the game directory that is written in place (`flags` as for open(2); with
-// O_CREAT a missing file is made with O_EXCL, and `created` tells so). A symbolic link is never
-// followed: -1 with errno ELOOP, and the name is reported (SetLinkRefusedReport). -1 with errno
-// on any other failure.
+// O_CREAT a missing file is made with O_EXCL, and `created` tells so). A symbolic link named by a
+// relative path (every file of the game directory) is never followed: -1 with errno ELOOP, and
+// the name is reported (SetLinkRefusedReport); an absolute path (the BBS's own files) is followed.
+// -1 with errno on any other failure. Appends and record files open this way.
 int OpenInGameDirectory(const std::string& path, int flags, bool& created);
 // Where a name refused because it is a symbolic link is told (the door writes it to the game
 // log); nothing when unset.

@@ -313,6 +313,15 @@ TEST(GameDirectoryLinks, WhatIsWrittenInPlaceRefusesASymbolicLink) {
       EXPECT_EQ(refused.names, std::vector<std::string>{c.name});
     }
   }
+  // A file the BBS names by an absolute path (its user file, written back in place) is its own
+  // layout: a link there is followed.
+  Touch("outside/users", std::string(16, 'u'));
+  ASSERT_EQ(symlink((dir.path() + "/outside/users").c_str(), "users.lnk"), 0);
+  RecordFile users;
+  users.Open(dir.path() + "/users.lnk", 16, false);
+  users.Write(1, std::string(16, 'w'));
+  users.Close();
+  EXPECT_EQ(Contents("outside/users"), std::string(16, 'w'));
   // The lock file: a link to a missing path creates nothing there.
   ASSERT_EQ(symlink("outside/made.lck", "brindlox.lck"), 0);
   RefusedLinks refused;
