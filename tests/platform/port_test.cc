@@ -189,9 +189,13 @@ TEST_F(SocketPortTest, NothingIsWrittenWhileALockIsHeld) {
     for (size_t at = 0; at < screen.size(); at += 1000) port_->Send(screen.substr(at, 1000));
     port_->Flush();
     EXPECT_EQ(ReadWaiting(fds_[1], 0), "");
-    RecordLock record(open("rec.dat", O_RDWR | O_CREAT | O_CLOEXEC, 0666), 0, 16);
-    port_->Flush();
-    EXPECT_EQ(ReadWaiting(fds_[1], 0), "");
+    const int records = open("rec.dat", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    {
+      RecordLock record(records, 0, 16);
+      port_->Flush();
+      EXPECT_EQ(ReadWaiting(fds_[1], 0), "");
+    }
+    close(records);
   }
   std::string got;
   std::thread reader([&] {
