@@ -172,9 +172,10 @@ void DoorPrint(std::string_view text, const PrintOptions& options) {
   DoorState& d = Door();
   if (row != 0) d.CursorRow = row;
   if (col != 0) d.CursorCol = col;
-  // Names and texts from the files reach both screens without control bytes (an ESC or an 8-bit
-  // CSI in an alias would act on the terminal); the game's own texts have none.
-  std::string t = printing_glyphs ? std::string(text) : ScreenSafe(text);
+  // Texts from the files reach both screens without control bytes (an ESC in an item name would
+  // act on the terminal); the game's own texts have none. Names and what players typed are also
+  // kept from the 128-159 range by their callers (ScreenSafe), where it cannot be a letter.
+  std::string t = printing_glyphs ? std::string(text) : ScreenSafeCp437(text);
   if (caseMode == CaseMode::kUpper)
     for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   else if (caseMode == CaseMode::kLower)

@@ -8,6 +8,7 @@
 #include "game/draws.h"
 #include "messages/bulletin.h"
 #include "platform/rnd.h"
+#include "platform/screen_text.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void FiringBack(double targetChance) {
   WriteOwn();
   if (Trim(v.Target.Tally[6]) == "PRIME") {
     DoorCls(0);
-    Centre("`" + Trim(v.Target.Alias) + "` has their weapon ^PRIMED^, look out!", 4, 1);
+    Centre("`" + ScreenSafe(Trim(v.Target.Alias)) + "` has their weapon ^PRIMED^, look out!", 4, 1);
     Centre("They take a shot at you!", 5, 0);
     if (Draw100() <= targetChance) {
       Currency bill = HospitalBill(PlayerWorth(v.Own, v.SharePrice), RND());

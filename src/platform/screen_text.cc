@@ -3,14 +3,16 @@
 
 namespace {
 
-bool IsControl(unsigned char c) { return c < 32 || c == 127 || (c >= 128 && c <= 159); }
+bool IsControl(unsigned char c, bool c1) {
+  return c < 32 || c == 127 || (c1 && c >= 128 && c <= 159);
+}
 
-std::string Replaced(std::string_view text, char stand_in, bool keep_line_ends) {
+std::string Replaced(std::string_view text, char stand_in, bool keep_line_ends, bool c1) {
   std::string out(text);
   for (char& ch : out) {
     const auto c = static_cast<unsigned char>(ch);
     if (keep_line_ends && (c == '\r' || c == '\n')) continue;
-    if (IsControl(c)) ch = stand_in;
+    if (IsControl(c, c1)) ch = stand_in;
   }
   return out;
 }
@@ -18,11 +20,15 @@ std::string Replaced(std::string_view text, char stand_in, bool keep_line_ends) 
 }  // namespace
 
 std::string ScreenSafe(std::string_view text, char stand_in) {
-  return Replaced(text, stand_in, false);
+  return Replaced(text, stand_in, false, true);
+}
+
+std::string ScreenSafeCp437(std::string_view text, char stand_in) {
+  return Replaced(text, stand_in, false, false);
 }
 
 std::string ScreenSafeLines(std::string_view text, char stand_in) {
-  return Replaced(text, stand_in, true);
+  return Replaced(text, stand_in, true, true);
 }
 
 char Cp437NearestAscii(unsigned char ch) {
