@@ -17,6 +17,7 @@
 #include "door/door.h"
 #include "door/dropfile.h"
 #include "door/session_internal.h"
+#include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -106,7 +107,8 @@ void ApplySwitches(DoorState& d) {
                                                               : cmd.substr(slash + 1, 2)));
     }
   }
-  if (cmd.find("/FD") != std::string::npos) d.FossilMode = 1;
+  // A word of its own, as LOCAL is: a path such as /srv/bbs/fdoors/node1.cfg selects nothing.
+  if (HasWord(cmd, "/FD")) d.FossilMode = 1;
 }
 
 void SetLocalDefaults(DoorState& d) {
@@ -229,12 +231,6 @@ void WriteBack() {
   DoorDelay(4);
 }
 
-// The one place that writes a line to the sysop's log: for now standard error, which the BBS
-// host keeps with the door's other output; a log file of the sysop's own takes its place here.
-void ToSysopLog(std::string_view line) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-}
-
 // The line in KELVANE.ERR; false when it could not be written there.
 bool AppendErrorLog(int number, int location) {
   const std::string line = "Kelvane: ERROR # " + PrintForm(number) + " in Line" +
@@ -275,6 +271,13 @@ void ShowError(int number, int location) {
   DoorDelay(2);
 }
 
+bool HoldsAGameFile(const DoorState& d) {
+  if (FileExists(d.GameDirectoryFile)) return true;
+  for (const std::string& name : d.OtherGameFiles)
+    if (FileExists(name)) return true;
+  return false;
+}
+
 // Started in a directory that holds no game (a host's default working directory is often its
 // own): refused before anything is written there, with the directory and the missing file named.
 [[noreturn]] void RefuseOutsideAGame() {
@@ -291,13 +294,24 @@ void ShowError(int number, int location) {
   DoorNewLine(1);
   for (const std::string& line : lines) DoorPrint(line, {.fg = kWhite, .newline = true});
   if (!d.SysopConsole)
-    std::fprintf(stderr, "%s: cannot start in %s: it holds no game (%s is missing)\n",
-                 name.c_str(), dir.c_str(), d.GameDirectoryFile.c_str());
+    LogStartRefusalForSysop("it holds no game (" + d.GameDirectoryFile + " is missing)");
   DoorTellCallerCannotStart();
   DoorDelay(3);
   DoorRunSessionEndHook();
   ReleaseDevices();
   throw SessionEnd{1};
+}
+
+// Tells the sysop's log what carries the caller, so a line meant for the sysop never reaches the
+// caller's screen through a standard error that is the caller's line too.
+void NoteCallerLine(const PortChoice& choice) {
+  switch (choice.kind) {
+    case PortChoice::Kind::kStdio: SetCallerLineForSysopLog({STDIN_FILENO, STDOUT_FILENO}); break;
+    case PortChoice::Kind::kDescriptor: SetCallerLineForSysopLog({choice.fd}); break;
+    case PortChoice::Kind::kDevice: SetCallerLineForSysopLog({}, choice.device); break;
+    case PortChoice::Kind::kNone:
+    case PortChoice::Kind::kMemory: SetCallerLineForSysopLog({}); break;
+  }
 }
 
 std::string MinutesText(int seconds) {
@@ -382,6 +396,7 @@ void DoorInit() {
   // in BBS play are the caller's line talking and end nothing.
   InstallHangupSignal();
   InstallStopSignals(/*callerLineNoise=*/!d.LocalSession);
+  DoorInstallGuards();
   // In BBS play the caller's channel is chosen before anything is shown, since a terminal on
   // stdin/stdout that carries the caller must not also become the local screen.
   PortChoice choice;
@@ -391,14 +406,17 @@ void DoorInit() {
     portFromEnvironment = true;
     // A setting the door does not understand ends the session with a device error; the sysop
     // is told which setting it was.
-    if (!choice.error.empty()) std::fprintf(stderr, "Brindlox: %s\n", choice.error.c_str());
+    if (!choice.error.empty()) LogForSysop("Brindlox: " + choice.error);
+    else NoteCallerLine(choice);
   }
+  // In local play the terminal is the sysop's own.
+  if (d.LocalSession) SetCallerLineForSysopLog({});
   const bool callerOnStdio = portFromEnvironment && choice.kind == PortChoice::Kind::kStdio;
   EnsureConsole(d, d.LocalSession || (portFromEnvironment && !callerOnStdio));
   if (callerOnStdio) d.SysopConsole = false;
   d.CallerOnStdio = callerOnStdio;
   // Before the drop file's channel is logged or anything else is written here.
-  if (!d.GameDirectoryFile.empty() && !FileExists(d.GameDirectoryFile)) RefuseOutsideAGame();
+  if (!d.GameDirectoryFile.empty() && !HoldsAGameFile(d)) RefuseOutsideAGame();
 
   if (d.LocalSession) {
     SetLocalDefaults(d);
@@ -410,6 +428,7 @@ void DoorInit() {
       choice = DoorDropFileChannel(choice, PortSetInEnvironment());
       choice.charset = charset;
       d.CallerOnStdio = choice.kind == PortChoice::Kind::kStdio;
+      NoteCallerLine(choice);
     }
     if (portFromEnvironment && choice.kind != PortChoice::Kind::kNone) {
       owned_port = MakePort(choice);
@@ -420,6 +439,7 @@ void DoorInit() {
   const bool noCaller =
       portFromEnvironment && choice.kind == PortChoice::Kind::kNone && choice.error.empty();
 
+  SetLockHolderName("node " + std::to_string(d.NodeNumber));
   // Completion of the caller fields.
   if (d.UserFirstName.empty()) {
     const size_t blank = d.UserName.find(' ');
@@ -559,7 +579,7 @@ void DoorErrorTrap(int errorNumber, int location) {
                            std::to_string(location) + ": " + DoorErrorText(errorNumber);
   // Whoever started the door learns of an error it could not see; the sysop's log gets the
   // line KELVANE.ERR could not take.
-  if (!logged) ToSysopLog(what + " (KELVANE.ERR could not be written)");
-  else if (!seen) std::fprintf(stderr, "%s (logged in KELVANE.ERR)\n", what.c_str());
+  if (!logged) LogForSysop(what + " (KELVANE.ERR could not be written)");
+  else if (!seen) LogForSysop(what + " (logged in KELVANE.ERR)");
   throw SessionEnd{1};
 }

@@ -176,13 +176,9 @@ void PlayerLookup() {
     g.HookSaves = SaveFrom::kFile;
     CreatePlayer();
   }
-  if (today) {
-    // A later entry the same day is marked online too: another node then leaves this player
-    // alone while the session runs, instead of changing a record this node will write over.
-    g.Player.Node = g.NodeText;
-    WritePlayer();
-    MenuEntry();
-  }
+  // A later entry the same day goes straight to the menu with nothing else reset; the online
+  // marker is left as it is, so the player plays this entry as offline ("999").
+  if (today) MenuEntry();
   FirstEntryOfDay();
 }
 

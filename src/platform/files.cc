@@ -220,30 +220,79 @@ mode_t NewFileMode() {
 }
 
 
+// What is told of a name refused because it is a symbolic link (the door logs it).
+std::function<void(const std::string&)>& LinkRefusedHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+// An open refused for a link reports the name once per refusal; errno stays ELOOP.
+int Refused(const std::string& path) {
+  static bool telling = false;  // the report appends to a file itself
+  if (LinkRefusedHook() && !telling) {
+    telling = true;
+    try {
+      LinkRefusedHook()(path);
+    } catch (...) {
+    }
+    telling = false;
+  }
+  errno = ELOOP;
+  return -1;
+}
+
+// The game directory's own files are named relative to it; a file named by an absolute path (the
+// BBS's user file or PCBOARD.SYS, written back in place) lies where the BBS keeps it, and a link
+// there is the BBS's layout, followed as before.
+int NoFollowFor(const std::string& path) { return !path.empty() && path[0] == '/' ? 0 : O_NOFOLLOW; }
+
+int OpenNoFollow(const std::string& path, int flags, mode_t mode) {
+  const int fd = Fs().open(path.c_str(), flags | NoFollowFor(path), mode);
+  if (fd < 0 && errno == ELOOP) return Refused(path);
+  return fd;
+}
+
 // Opens `path`; with O_CREAT in `flags`, `created` tells whether this call made the file, so that
-// only a new name costs a sync of its directory.
+// only a new name costs a sync of its directory. A symbolic link is never followed: what is
+// written in place (appends, records, the lock file) stays in the game directory, and a new file
+// is made with O_EXCL, so that a link put there meanwhile is not written through either.
 int OpenCreating(const std::string& path, int flags, bool& created) {
   created = false;
-  if ((flags & O_CREAT) == 0) return Fs().open(path.c_str(), flags, 0);
+  if ((flags & O_CREAT) == 0) return OpenNoFollow(path, flags, 0);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = Fs().open(path.c_str(), flags & ~O_CREAT, 0);
+    int fd = OpenNoFollow(path, flags & ~O_CREAT, 0);
     if (fd >= 0 || errno != ENOENT) return fd;
-    fd = Fs().open(path.c_str(), flags | O_EXCL, 0666);
+    fd = Fs().open(path.c_str(), flags | O_EXCL | NoFollowFor(path), 0666);
     if (fd >= 0) {
       created = true;
       return fd;
     }
     if (errno != EEXIST) return fd;  // another node made it meanwhile: opened as it is
   }
-  // A name that exists for O_EXCL and not for an open (a dangling link): opened as asked.
-  created = true;
-  return Fs().open(path.c_str(), flags, 0666);
+  errno = EEXIST;
+  return -1;
 }
 
-std::optional<std::string> ReadPath(const std::string& path) {
-  int fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+// Whole-file reads: regular files only, opened without waiting (a FIFO or a device in a file's
+// place would block or never end), and no bigger than the cap.
+std::optional<std::string> ReadPath(const std::string& path, int64_t cap = kMaxWholeFile);
+
+std::optional<std::string> ReadPath(const std::string& path, int64_t cap) {
+  int fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd < 0) {
     FailIfLost("cannot read " + path);
+    return std::nullopt;
+  }
+  struct stat st;
+  if (Fs().fstat(fd, &st) != 0) {
+    const int err = errno;
+    Fs().close(fd);
+    FailIfLost(err, "cannot read " + path);
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_size > cap) {
+    Fs().close(fd);
+    errno = EINVAL;  // there, but not read: no look-up under other spellings
     return std::nullopt;
   }
   std::string out;
@@ -259,6 +308,11 @@ std::optional<std::string> ReadPath(const std::string& path) {
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
+    // A file that grows while it is read stops at the cap as well.
+    if (static_cast<int64_t>(out.size()) > cap) {
+      Fs().close(fd);
+      return std::nullopt;
+    }
   }
   Fs().close(fd);
   return out;
@@ -399,24 +453,32 @@ int64_t FileLength(std::string_view name) {
 
 bool FileMissingOrEmpty(std::string_view name) { return FileLength(name) <= 0; }
 
-std::optional<std::string> ReadWholeFile(std::string_view name) {
+std::optional<std::string> ReadWholeFile(std::string_view name, int64_t cap) {
   // The name as asked first: for a name that exists so, no look-up.
   const std::string asked = AsAsked(name);
-  std::optional<std::string> text = ReadPath(asked);
+  std::optional<std::string> text = ReadPath(asked, cap);
   if (text || errno != ENOENT) return text;
   bool found = false;
   const std::string path = ResolveName(name, true, true, &found);
-  return found ? ReadPath(path) : std::nullopt;
+  return found ? ReadPath(path, cap) : std::nullopt;
 }
 
-void WriteWholeFile(std::string_view name, std::string_view data) {
+int OpenInGameDirectory(const std::string& path, int flags, bool& created) {
+  return OpenCreating(path, flags, created);
+}
+
+void SetLinkRefusedReport(std::function<void(const std::string& path)> report) {
+  LinkRefusedHook() = std::move(report);
+}
+
+void WriteWholeFile(std::string_view name, std::string_view data, bool lower_new) {
   // The name as asked first: for a name that exists so, no look-up.
   std::string path = AsAsked(name);
   struct stat st;
   bool there = Fs().stat(path.c_str(), &st) == 0;
   if (!there) {
     FailIfLost("cannot write " + path);
-    path = ResolveName(name, true, errno == ENOENT, &there);
+    path = ResolveName(name, lower_new, errno == ENOENT, &there);
     there = there && Fs().stat(path.c_str(), &st) == 0;
     if (!there) FailIfLost("cannot write " + path);
   }
@@ -459,7 +521,7 @@ void AppendToFile(std::string_view name, std::string_view data, DirectoryListing
   if (listing == nullptr) {
     // The name as asked first: a file that exists so is opened without a look-up.
     path = AsAsked(name);
-    fd = Fs().open(path.c_str(), kFlags, 0);
+    fd = OpenNoFollow(path, kFlags, 0);
     if (fd < 0 && errno != ENOENT) Fail(errno == EISDIR ? EACCES : errno, "cannot append to " + path);
     if (fd < 0) path = ResolveName(name, lower_new, true, nullptr);
   } else {
@@ -569,20 +631,22 @@ void RecordFile::Open(std::string_view name, int record_size, bool create) {
   // The name as asked first: a file that exists so is opened without a look-up.
   std::string path = AsAsked(name);
   bool created = false;
-  int fd = Fs().open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
+  int fd = OpenNoFollow(path, O_RDWR | O_CLOEXEC, 0);
   if (fd < 0 && errno == ENOENT) {
     path = ResolveName(name, true, true, nullptr);
     fd = OpenCreating(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), created);
   }
   if (fd < 0 && (errno == EACCES || errno == EROFS))
-    fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    fd = OpenNoFollow(path, O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT && !create) throw RuntimeError(53, 0, "file not found: " + path);
     Fail(errno == EISDIR ? EACCES : errno, "cannot open " + path);
   }
+  // Records are read and written in place in a regular file only (a FIFO or a device there
+  // would hang or feed the reads for ever).
   struct stat st;
   const bool stated = Fs().fstat(fd, &st) == 0;
-  if (!stated || S_ISDIR(st.st_mode)) {
+  if (!stated || !S_ISREG(st.st_mode)) {
     const int err = stated ? EISDIR : errno;
     Fs().close(fd);
     throw RuntimeError(ReadErrorFor(err), 0, "cannot open " + path);

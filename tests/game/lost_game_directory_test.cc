@@ -84,6 +84,7 @@ TEST_F(LostGameDirectoryTest, OneFailureEndsTheSessionWithTheLastWritesOnly) {
 // the record and the log line are each tried once, and the line reaches the sysop's log.
 TEST_F(LostGameDirectoryTest, CutOffServerEndsTheSessionAndTellsTheSysop) {
   Start("GLMQYN");
+  const std::string records = ReadWholeFile("brindlox.ply").value_or("");
   int status = 0;
   std::vector<std::string> after;
   testing::internal::CaptureStderr();
@@ -100,7 +101,7 @@ TEST_F(LostGameDirectoryTest, CutOffServerEndsTheSessionAndTellsTheSysop) {
   EXPECT_NE(told.find("ERROR # 57 in Line"), std::string::npos) << told;
   EXPECT_NE(told.find("KELVANE.ERR could not be written"), std::string::npos) << told;
   EXPECT_FALSE(FileExists("KELVANE.ERR"));
-  EXPECT_EQ(Trim(ReadBack(1).Node), "2");  // the record could not be saved: as it was
+  EXPECT_EQ(ReadWholeFile("brindlox.ply").value_or(""), records);  // not saved: as it was
   EXPECT_EQ(Changes(after), std::vector<std::string>{}) << ::testing::PrintToString(after);
   // One try at each: the record's first call, the log's first look-up.
   int record = 0, errorLog = 0;
