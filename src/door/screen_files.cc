@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/screen_text.h"
 #include "platform/port.h"
 #include "platform/wait.h"
 
@@ -31,7 +32,7 @@ std::string Upper(std::string s) {
 std::optional<std::string> ReadScreenFile(std::string_view fileName) {
   const std::string name = TrimBlanks(fileName);
   if (name.empty()) return std::nullopt;
-  return ReadWholeFile(ResolvePath(name, false));
+  return ReadWholeFile(name);
 }
 
 void FileNotFound() {
@@ -121,6 +122,17 @@ void DoorShowFile(std::string_view fileName, int pauseAfter, int mode) {
     ShowPositioned(lines);
   else
     ShowPaged(lines);
+  if (pauseAfter == 1) DoorPause();
+}
+
+void DoorShowTextFile(std::string_view fileName, int pauseAfter, int mode) {
+  std::optional<std::string> text = ReadScreenFile(fileName);
+  if (!text) return FileNotFound();
+  if (mode == 1)
+    DoorCls(0);
+  else
+    DoorPrint("", {.row = 1, .col = 1});
+  ShowPaged(SplitLines(ScreenSafeLines(*text)));
   if (pauseAfter == 1) DoorPause();
 }
 

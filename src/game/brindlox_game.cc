@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "data/item_db.h"
 #include "data/player_file.h"
 #include "data/settings.h"
 #include "data/values.h"
@@ -103,8 +104,10 @@ int RunBrindlox(std::string_view commandTail) {
     d.ProgramShortName = "BRINDLOX";
     d.KeyboardTimeout = 240;
     d.CommandLine = std::string(commandTail);
-    // The settings file, which the game never creates, marks its directory.
+    // A directory with none of the game's files is no game's: the door refuses to start there.
+    // In one with any of them a missing settings or score file ends through the error trap.
     d.GameDirectoryFile = kSysopSettingsFile;
+    d.OtherGameFiles = {"brindlox.cfg", "brindlox.dat", kPlayerFileName, kItemFileName, "vorn.011"};
     try {
       DoorInit();
     } catch (const RuntimeError& e) {

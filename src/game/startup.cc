@@ -26,11 +26,12 @@ void ShowLoading() {
 }
 
 // Step 17: the daily maintenance on the first start of a day, and the monthly reset after it
-// (both under the maintenance lock, which reads the score file again).
-void MaintenanceCheck() {
+// (both under the maintenance lock, which reads the score file again). True when it was due.
+bool MaintenanceCheck() {
   GameSession& g = Game();
-  if (TodayText() == g.Score.LastMaintDate) return;
+  if (TodayText() == g.Score.LastMaintDate) return false;
   MaintenanceIfDue(g.Settings.MonthlyReset);
+  return true;
 }
 
 // Step 19: refused when the caller has used every entry of the day.
@@ -134,8 +135,8 @@ void StartUp(bool localLogon) {
   Randomize();                                        // 14
   LogEntry(g.UserName, g.NodeText);                   // 15
   g.Score = ReadScoreFile();                          // 16
-  MaintenanceCheck();                                 // 17
-  g.Score = ReadScoreFile();                          // 18
+  // 18: read again after a maintenance (this node's or another's), which changes it.
+  if (MaintenanceCheck()) g.Score = ReadScoreFile();  // 17
   EntriesPerDay();                                    // 19
   OpenPlayerFileAndMarket();                          // 20
   TitleScreen();                                      // 21
