@@ -108,15 +108,26 @@ void WaitForStopKey() {
   }
 }
 
-}  // namespace
-
-void DoorShowFile(std::string_view fileName, int pauseAfter, int mode) {
+// The file's text with the screen made ready for it (cleared in mode 1, else the cursor home);
+// nullopt, with the file-not-found screen, when there is none.
+std::optional<std::string> OpenShownFile(std::string_view fileName, int mode) {
   std::optional<std::string> text = ReadScreenFile(fileName);
-  if (!text) return FileNotFound();
+  if (!text) {
+    FileNotFound();
+    return std::nullopt;
+  }
   if (mode == 1)
     DoorCls(0);
   else
     DoorPrint("", {.row = 1, .col = 1});
+  return text;
+}
+
+}  // namespace
+
+void DoorShowFile(std::string_view fileName, int pauseAfter, int mode) {
+  const std::optional<std::string> text = OpenShownFile(fileName, mode);
+  if (!text) return;
   const std::vector<std::string> lines = SplitLines(*text);
   if (IsPositionedAnsi(lines))
     ShowPositioned(lines);
@@ -126,12 +137,8 @@ void DoorShowFile(std::string_view fileName, int pauseAfter, int mode) {
 }
 
 void DoorShowTextFile(std::string_view fileName, int pauseAfter, int mode) {
-  std::optional<std::string> text = ReadScreenFile(fileName);
-  if (!text) return FileNotFound();
-  if (mode == 1)
-    DoorCls(0);
-  else
-    DoorPrint("", {.row = 1, .col = 1});
+  const std::optional<std::string> text = OpenShownFile(fileName, mode);
+  if (!text) return;
   ShowPaged(SplitLines(ScreenSafeLines(*text)));
   if (pauseAfter == 1) DoorPause();
 }

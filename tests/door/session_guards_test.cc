@@ -16,6 +16,7 @@
 #include "platform/lock.h"
 #include "platform/port.h"
 #include "platform/runtime_error.h"
+#include "platform/silent_caller.h"
 
 namespace {
 
@@ -49,15 +50,8 @@ class SessionGuardsTest : public DoorFixture {
   }
   // The caller on a real socket with tiny buffers, whose far end never reads.
   void CallerWhoReadsNothing() {
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
-    const int small = 2048;
-    setsockopt(fds_[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    setsockopt(fds_[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    PortChoice choice;
-    choice.kind = PortChoice::Kind::kDescriptor;
-    choice.fd = fds_[0];
-    line_ = MakePort(choice);
-    ASSERT_TRUE(line_->Open());
+    line_ = SilentCallerPort(fds_);
+    ASSERT_TRUE(line_);
     Door().port = line_.get();
   }
   int hook_runs = 0;

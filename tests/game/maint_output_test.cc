@@ -12,6 +12,7 @@
 #include "game/game_fixture.h"
 #include "platform/lock.h"
 #include "platform/port.h"
+#include "platform/silent_caller.h"
 
 namespace {
 
@@ -35,15 +36,8 @@ TEST_F(MaintOutputTest, ACallerWhoReadsNothingNeverHoldsTheMaintenanceLock) {
   PutPlayer(1, Player("ANN", "ANN", kYesterday));
   // A socket whose far end takes nothing, already full (a telnet caller who sends option
   // requests and reads none of the answers).
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
-  const int small = 2048;
-  setsockopt(fds_[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  setsockopt(fds_[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  PortChoice choice;
-  choice.kind = PortChoice::Kind::kDescriptor;
-  choice.fd = fds_[0];
-  line_ = MakePort(choice);
-  ASSERT_TRUE(line_->Open());
+  line_ = SilentCallerPort(fds_);
+  ASSERT_TRUE(line_);
   const std::string fill(4096, 'f');
   while (write(fds_[0], fill.data(), fill.size()) > 0) {
   }
