@@ -18,7 +18,12 @@ for f in "$SRC"/install/*; do
     *) cp "$f" "$DEMO"/ ;;
   esac
 done
-"$BUILD/mkitems" "$SRC/install/items.txt" "$DEMO/vorn.dat"
+# Built in a temporary directory on this machine and copied: the item tool adds its items one by
+# one, which on a network file system is a minute of round trips.
+items=$(mktemp -d)
+"$BUILD/mkitems" "$SRC/install/items.txt" "$items/vorn.dat" >/dev/null
+cp "$items/vorn.dat" "$DEMO/vorn.dat"
+rm -rf "$items"
 # The score file last: its presence marks the directory as a ready game.
 "$BUILD/score_reset" "$DEMO/brindlox.dat"
 echo "Demo game ready in $DEMO."

@@ -72,11 +72,12 @@ NameCheck CheckItemName(std::string_view name, std::string& cleaned, std::string
   if (trimmed.empty()) return NameCheck::kEmpty;
   if (trimmed.size() > static_cast<size_t>(kItemNameLength)) return NameCheck::kTooLong;
   std::string upper = Upper(trimmed);
-  int64_t count = ItemCount(file);
-  if (count > 0) {
-    // Opened for the scan only; the append opens the file again.
+  {
+    // Opened for the scan only (a missing database is created empty here); the append opens
+    // the file again.
     RecordFile f;
-    f.Open(file, kItemRecordSize, false);
+    f.Open(file, kItemRecordSize, true);
+    const int64_t count = f.Count();
     std::string bytes;
     for (int64_t n = 1; n <= count; ++n) {
       f.Read(n, bytes);

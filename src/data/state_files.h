@@ -20,7 +20,8 @@ constexpr const char* kStockHistoryFileName = "vorntot.hst";
 constexpr const char* kStockSetFileName = "stock.set";
 constexpr const char* kStoresFileName = "stores.dat";
 constexpr const char* kGameLogFileName = "brindlox.log";
-constexpr const char* kVersionFileName = "VERSION.TXT";
+// Asked in the lower case it is created in: found with one call.
+constexpr const char* kVersionFileName = "version.txt";
 constexpr const char* kNoStatusFileName = "NOSTATUS.DAT";
 constexpr const char* kRankingFileName = "brindlox.bul";
 

@@ -83,10 +83,17 @@ void DoorSyncPoint();
 // Screen files and terminal detection.
 void DoorShowFile(std::string_view fileName, int pauseAfter, int mode);
 void DoorShowRaw(std::string_view fileName, int pauseMode, int noAbort);
+// A text file the players wrote (a message file), shown as DoorShowFile shows a plain screen but
+// without its control bytes: never as an ANSI screen.
+void DoorShowTextFile(std::string_view fileName, int pauseAfter, int mode);
 void DoorDetectTerminal();
 
 // Session control.
 void DoorInit();
+// What the platform's waits do for the session (DoorInit installs it; tests that need it too):
+// a write to a caller who takes no output and a wait for another node's lock end the session on
+// its limits and signals; long lock waits and refused symbolic links go to the game log.
+void DoorInstallGuards();
 [[noreturn]] void DoorExit(std::string_view mode);
 [[noreturn]] void DoorErrorTrap(int errorNumber, int location);
 void DoorUpdateTime();

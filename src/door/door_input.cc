@@ -277,10 +277,14 @@ void DoorPause() {
 
 void DoorPauseOrExit() {
   DoorState& d = Door();
-  if (d.CursorRow == 23) DoorNewLine(1);
-  // Remembered before row 23 is cleared, since clearing moves the tracked cursor there.
+  if (d.CursorRow == 23) {
+    DoorNewLine(1);
+  } else {
+    DoorClearEol(23, 1, 0);
+  }
+  // Remembered after row 23 is cleared, which for a caller puts the tracked cursor at its start:
+  // what follows the pause then begins on a fresh line.
   const int row = d.CursorRow, col = d.CursorCol;
-  if (row != 23) DoorClearEol(23, 1, 0);
   if (d.AnsiMode == -1) {
     DoorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
               {.fg = kLightRed, .row = 23, .col = 1, .centre = true, .colourCodes = true});

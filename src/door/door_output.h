@@ -13,6 +13,10 @@ bool DoorLocalKeysOn();
 void DoorCallerSend(std::string_view bytes);
 // Writes bytes through the local console device when the local screen is on.
 void DoorLocalWrite(std::string_view bytes);
+// DoorPrint of cells taken from the local screen (the repaint after a chat or a shell): their
+// CP437 glyphs go out as they are, where every other DoorPrint text loses its control bytes.
+struct PrintOptions;
+void DoorPrintGlyphs(std::string_view text, const PrintOptions& options);
 // Sets the local text colour back to bright white on black.
 void DoorLocalPlainColour();
 

@@ -6,6 +6,7 @@
 #include "door/door_output.h"
 #include "platform/console.h"
 #include "platform/port.h"
+#include "platform/screen_text.h"
 
 namespace {
 
@@ -98,6 +99,9 @@ void ProcessCodes(DoorRenderings& r, int fg, int bg, bool blink) {
   }
 }
 
+// Set while the repaint prints the local screen's own cells.
+bool printing_glyphs = false;
+
 void ClampCursor() {
   DoorState& d = Door();
   d.CursorRow = std::clamp(d.CursorRow, 1, 23);
@@ -168,7 +172,10 @@ void DoorPrint(std::string_view text, const PrintOptions& options) {
   DoorState& d = Door();
   if (row != 0) d.CursorRow = row;
   if (col != 0) d.CursorCol = col;
-  std::string t(text);
+  // Texts from the files reach both screens without control bytes (an ESC in an item name would
+  // act on the terminal); the game's own texts have none. Names and what players typed are also
+  // kept from the 128-159 range by their callers (ScreenSafe), where it cannot be a letter.
+  std::string t = printing_glyphs ? std::string(text) : ScreenSafeCp437(text);
   if (caseMode == CaseMode::kUpper)
     for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   else if (caseMode == CaseMode::kLower)
@@ -196,6 +203,14 @@ void DoorPrint(std::string_view text, const PrintOptions& options) {
   if (newline) DoorNewLine(1);
   DoorLocalPlainColour();
   d.NoCodeParse = 0;
+}
+
+void DoorPrintGlyphs(std::string_view text, const PrintOptions& options) {
+  printing_glyphs = true;
+  struct Done {
+    ~Done() { printing_glyphs = false; }
+  } done;
+  DoorPrint(text, options);
 }
 
 void DoorNewLine(int count) {

@@ -13,9 +13,12 @@ struct DoorState {
   std::string ProgramName, ProgramVersion, ProgramShortName;
   int KeyboardTimeout = 240;
   std::string CommandLine;      // the command-line tail as given (not upper-cased)
-  // The file that marks the current directory as the game's: without it DoorInit refuses to
-  // start before anything is written there (empty: not checked).
+  // The file that marks the current directory as the game's, named when DoorInit refuses to
+  // start there (empty: not checked), and the game's other files. A directory that holds none of
+  // them is refused before anything is written there; one that holds any is the game's, and a
+  // file it lacks is the game's own error to report.
   std::string GameDirectoryFile;
+  std::vector<std::string> OtherGameFiles;
 
   // Output and input.
   int CursorRow = 1, CursorCol = 1;
@@ -64,6 +67,8 @@ struct DoorState {
   std::string DropFileActual;   // the file actually opened, under its own spelling
   std::string BbsName, SysopFirstName, SysopLastName, SysopName;
   int DropKind = 0;             // 1-10 as the drop-file readers number them; 0 = none read
+  std::string DropFileNamed;    // the drop file as the sysop wrote it (placeholders replaced)
+  std::string DropFileNamedIn;  // the configuration file that named it; empty: the command line
 
   // What the drop-file readers keep for the write-back (owned by the drop-file code).
   std::vector<std::string> KeptLines;   // text kinds: every line as read (trimmed)
@@ -82,6 +87,10 @@ struct DoorState {
   bool SysopConsole = false;    // a local screen exists that is not the caller's channel
   bool CallerOnStdio = false;   // BBS play with the caller on standard input/output
   bool CallerToldCannotStart = false;  // the plain "cannot start" line has gone to stdout
+  // The caller's line as the sysop's log sees it (sysop_log.h): the descriptors and the device
+  // that carry the caller. Standard input and output until start-up knows the channel.
+  std::vector<int> CallerLineFds = {0, 1};
+  std::string CallerLineDevice;
 };
 
 // The one door state of this process.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "data/state_files.h"
@@ -11,6 +12,7 @@
 #include "door/dropfile.h"
 #include "door/dropfile_parse.h"
 #include "door/session_internal.h"
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -66,7 +68,8 @@ std::string ConfigName(std::string_view command_line) {
   DropBell();
   DoorDrawErrorBanner();
   DoorPrint(kText, {.fg = kWhite, .row = 20, .col = 20});
-  if (!Door().SysopConsole) std::fprintf(stderr, "%s\n", kText);
+  if (!Door().SysopConsole) LogForSysop(kText);
+  DropTellSysop("no door configuration file or drop file is named on the command line");
   DoorTellCallerCannotStart();
   DoorDelay(3);
   DropEnd();
@@ -78,7 +81,7 @@ template <size_t N>
 void ShowRefusal(const char* const (&lines)[N]) {
   for (const char* line : lines) DoorPrint(line, {.fg = kWhite, .newline = true});
   if (!Door().SysopConsole)
-    for (const char* line : lines) std::fprintf(stderr, "%s\n", line);
+    for (const char* line : lines) LogForSysop(line);
   DoorTellCallerCannotStart();
   DoorDelay(3);
 }
@@ -92,6 +95,8 @@ void ShowRefusal(const char* const (&lines)[N]) {
   };
   DropBell();
   DoorNewLine(1);
+  DropTellSysop("GTUSER.BBS (" + Door().DropFileNamed +
+                ") is named on the command line, where a door configuration file must be");
   ShowRefusal(kLines);
   DropEnd();
 }
@@ -117,6 +122,7 @@ void LogUnknownKind() {
   DropBell();
   DoorNewLine(1);
   LogUnknownKind();
+  DropTellSysop(DropFileNamedText() + " is of no kind the door reads");
   ShowRefusal(kLines);
   DropEnd();
 }
@@ -176,23 +182,41 @@ void NamesFromGameConfig(DoorState& d) {
 }
 
 // The command line's first word names the drop file itself.
-int DropFileOnCommandLine(const std::string& upper_name, int kind) {
-  if (kind == dropkind::kGtUser) GtUserNeedsConfig();
+int DropFileOnCommandLine(const std::string& name, const std::string& upper_name, int kind) {
   DoorState& d = Door();
+  d.DropFileNamed = name;
+  d.DropFileNamedIn.clear();
+  if (kind == dropkind::kGtUser) GtUserNeedsConfig();
   d.DropFilePath = upper_name;
   NamesFromGameConfig(d);
   return kind;
 }
 
 // The command line's first word names a door configuration file.
-int KindFromConfigFile(const std::string& name) {
+int KindFromConfigFile(const std::string& name, bool dropFileName) {
   const std::string path = ResolvePath(name, false);
   std::optional<std::string> text;
-  if (FileLength(path) <= kMaxDropFile) text = ReadWholeFile(path);
-  if (!text) DoorErrorTrap(53, droploc::kConfig);
+  const int64_t length = FileLength(path);
+  if (length <= kMaxDropFile) text = ReadWholeFile(path);
+  if (!text) {
+    std::error_code ec;
+    const char* why = !std::filesystem::exists(path, ec) ? " is missing"
+                      : length > kMaxDropFile            ? " is too long to be one"
+                                                         : " cannot be read";
+    // A drop file's name that is not there was tried as a configuration file: it is named as
+    // what the sysop meant (a wrong node or temporary directory in a host's wrapper).
+    DropTellSysop(dropFileName ? "the drop file " + name + " (named on the command line)" + why
+                               : "the door configuration file " + name + why);
+    DoorErrorTrap(53, droploc::kConfig);
+  }
   try {
-    return ParseDoorConfig(*text, SystemEnv, Door());
+    const int kind = ParseDoorConfig(*text, SystemEnv, Door());
+    Door().DropFileNamedIn = name;
+    return kind;
   } catch (const RuntimeError& e) {
+    DropTellSysop("the door configuration file " + name + " cannot be used: " + e.what() +
+                  " (ERROR # " + std::to_string(e.number) + " in Line " +
+                  std::to_string(e.location) + ")");
     DoorErrorTrap(e.number, e.location);
   }
 }
@@ -229,6 +253,13 @@ int ParseDoorConfig(std::string_view text, const EnvLookup& env, DoorState& d) {
   const std::vector<std::string> lines = DropLinesAsRead(text, 6, droploc::kConfig);
   if (lines.size() < 4) throw RuntimeError(62, droploc::kConfig, "door configuration too short");
   d.DropFilePath = ReplacePlaceholders(Upper(Trim(lines[0])), env);
+  // The same path in the sysop's own spelling, for the messages that name it.
+  d.DropFileNamed = Trim(lines[0]);
+  for (const char* name : kPlaceholders) {
+    const std::string token = std::string("%") + name + "%";
+    const size_t at = Upper(d.DropFileNamed).find(token);
+    if (at != std::string::npos) d.DropFileNamed.replace(at, token.size(), env(name));
+  }
   d.BbsName = Trim(lines[1]);
   d.SysopFirstName = Trim(lines[2]);
   d.SysopLastName = Trim(lines[3]);
@@ -248,8 +279,8 @@ void DoorReadConfig() {
   const std::string upper = Upper(name);
   const int named = DropKindOfName(upper);
   const int kind = named != dropkind::kNone && FileExists(ResolveDropPath(upper))
-                       ? DropFileOnCommandLine(upper, named)
-                       : KindFromConfigFile(name);
+                       ? DropFileOnCommandLine(name, upper, named)
+                       : KindFromConfigFile(name, named != dropkind::kNone);
   if (kind == dropkind::kNone) UnknownKind();
   d.DropKind = kind;
   // The readers start from a caller without colour; each kind says what switches it on.
@@ -258,9 +289,15 @@ void DoorReadConfig() {
   try {
     RunReader(kind);
   } catch (const RuntimeError& e) {
-    DoorErrorTrap(e.number, e.location ? e.location : KindLocation(kind));
+    const int location = e.location ? e.location : KindLocation(kind);
+    DropTellSysop(DropFileNamedText() + " cannot be used: " + e.what() + " (ERROR # " +
+                  std::to_string(e.number) + " in Line " + std::to_string(location) + ")");
+    DoorErrorTrap(e.number, location);
   }
   // A drop file that names no caller (cut short, or not a drop file at all) would have the game
   // file a player under a blank name: it is refused like a file that ends too early.
-  if (Trim(d.UserName).empty()) DoorErrorTrap(62, KindLocation(kind));
+  if (Trim(d.UserName).empty()) {
+    DropTellSysop(DropFileNamedText() + " names no caller");
+    DoorErrorTrap(62, KindLocation(kind));
+  }
 }

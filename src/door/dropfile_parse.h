@@ -124,6 +124,12 @@ std::string ResolveDropPath(std::string_view path);
 [[noreturn]] void DropEnd();
 // Bell on both sides.
 void DropBell();
+// With no sysop screen, one line for the sysop's log naming what the start-up could not use and
+// the directory the door runs in (sysop_log.h); the KELVANE.ERR line, where there is one, stays.
+void DropTellSysop(std::string_view why);
+// The drop file being read as the sysop named it: "the drop file /sbbs/node1/door32.sys (named in
+// node1.cfg)"; a file read beside it (USERINFO.DAT's DOOR.SYS) is named by the path looked for.
+std::string DropFileNamedText();
 
 // ---- The file-level readers, one per kind (each reads DropFilePath) ----
 void ReadCallInfoFile();

@@ -1,5 +1,7 @@
 // Readers of DOOR.SYS (52 trimmed lines) and of USERINFO.DAT, which is read over the DOOR.SYS
 // of its own directory.
+#include <cctype>
+
 #include "data/values.h"
 #include "door/dropfile_parse.h"
 
@@ -13,6 +15,17 @@ int PortNumber(const std::string& name, int location) {
 }
 
 int YesFlag(const std::string& s, int yes) { return s == "Y" ? yes : 0; }
+
+bool Digits(const std::string& s, size_t at) {
+  return at + 2 <= s.size() && std::isdigit(static_cast<unsigned char>(s[at])) &&
+         std::isdigit(static_cast<unsigned char>(s[at + 1]));
+}
+
+// A date as hosts write it: month, day and a year of two or four digits ("12/31/99",
+// "01-02-1971"). WWIV writes "Never." for a first call.
+bool IsDate(const std::string& s) {
+  return s.size() >= 8 && Digits(s, 0) && Digits(s, 3) && Digits(s, s.size() - 2);
+}
 
 }  // namespace
 
@@ -40,8 +53,9 @@ void ParseDoorSys(std::string_view text, DoorState& d) {
   d.SecurityLevel = DropInt32(line(15), kLoc);
   d.TimesOn = DropInt16(line(16), kLoc);
   const std::string& date = line(17);
-  d.LastCallDate = date.substr(0, 2) + "-" + (date.size() > 3 ? date.substr(3, 2) : "") + "-" +
-                   Tail(date, 2);
+  // A line that is no date goes back as it was read.
+  d.LastCallDate = !IsDate(date) ? date : date.substr(0, 2) + "-" + date.substr(3, 2) + "-" +
+                                              Tail(date, 2);
   d.TimeAllowed = DropInt16(line(19), kLoc);
   d.GraphicsText = Upper(line(20));
   d.ColourMode = d.GraphicsText == "GR" || d.GraphicsText == "RIP" ? -1 : 0;

@@ -7,6 +7,7 @@
 #include "data/values.h"
 #include "door/door.h"
 #include "door/dropfile_parse.h"
+#include "door/session_internal.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -26,19 +27,23 @@ std::string RawText(std::string_view rec, size_t off, size_t width) {
   return s;
 }
 
-[[noreturn]] void PcboardSysUnreadable() {
+[[noreturn]] void PcboardSysUnreadable(const std::string& what) {
+  DropTellSysop(what);
   DropBell();
   DoorPrint("Error reading PCBOARD.SYS", {.fg = kWhite, .newline = true});
+  DoorTellCallerCannotStart();
   DoorDelay(4);
   DropEnd();
 }
 
 // PCBOARD.SYS of `path`: its first 128 bytes (hosts may write a longer file).
 std::string ReadPcboardSysRecord(const std::string& actual) {
+  const std::string what =
+      "the PCBOARD.SYS beside " + DropFileNamedText() + " is missing or shorter than 128 bytes";
   const int64_t length = FileLength(actual);
-  if (length < kPcbSysSize) PcboardSysUnreadable();
+  if (length < kPcbSysSize) PcboardSysUnreadable(what);
   std::optional<std::string> bytes = ReadWholeFile(actual);
-  if (!bytes || bytes->size() < static_cast<size_t>(kPcbSysSize)) PcboardSysUnreadable();
+  if (!bytes || bytes->size() < static_cast<size_t>(kPcbSysSize)) PcboardSysUnreadable(what);
   return bytes->substr(0, kPcbSysSize);
 }
 
@@ -58,18 +63,19 @@ void ReadPcboardDat(DoorState& d, int kind, int loc) {
   d.PcbDatPath = ResolveDropPath(PcbDatPath(d, kind));
   std::optional<std::string> text;
   if (FileLength(d.PcbDatPath) <= kMaxDropFile) text = ReadWholeFile(d.PcbDatPath);
-  if (!text) throw RuntimeError(53, loc, "PCBOARD.DAT not found");
+  if (!text) throw RuntimeError(53, loc, "PCBOARD.DAT " + d.PcbDatPath + " not found");
   ParsePcboardDat(*text, loc, d);
 }
 
 // The caller's record of the user file; a record the file does not hold is refused.
 void ReadUserFileRecord(DoorState& d, int kind, int loc) {
   d.UserFileActual = ResolveDropPath(d.UsersFilePath);
-  if (!FileExists(d.UserFileActual)) throw RuntimeError(53, loc, "user file not found");
+  if (!FileExists(d.UserFileActual))
+    throw RuntimeError(53, loc, "user file " + d.UserFileActual + " not found");
   RecordFile users;
   users.Open(d.UserFileActual, kUserRecordSize, false);
   if (d.UserRecord < 1 || d.UserRecord > users.Count())
-    throw RuntimeError(63, loc, "user record beyond the user file");
+    throw RuntimeError(63, loc, "user record beyond the user file " + d.UserFileActual);
   std::string rec;
   users.Read(d.UserRecord, rec);
   ParseUserRecord(rec, kind, d);
@@ -152,20 +158,24 @@ void ParseUsersSys(std::string_view rec, DoorState& d) {
 void ReadPcboardFiles(int kind) {
   DoorState& d = Door();
   const int loc = kind == dropkind::kPcboardSys ? droploc::kPcboardSys : droploc::kUsersSys;
-  std::string users_sys;
   if (kind == dropkind::kPcboardSys) {
     const std::string text = ReadDropText(loc);  // the missing-file path
-    if (text.size() < static_cast<size_t>(kPcbSysSize)) PcboardSysUnreadable();
+    if (text.size() < static_cast<size_t>(kPcbSysSize))
+      PcboardSysUnreadable(DropFileNamedText() + " is shorter than 128 bytes");
     d.PcbSysActual = d.DropFileActual;
     ParsePcboardSys(text.substr(0, kPcbSysSize), kind, d);
   } else {
-    users_sys = ReadDropText(loc);
+    // PCBOARD.SYS beside it comes first (a missing one counts as too short), USERS.SYS last.
     const std::string& p = d.DropFilePath;
     d.PcbSysActual = ResolveDropPath(p.substr(0, p.size() - 9) + "PCBOARD.SYS");
     ParsePcboardSys(ReadPcboardSysRecord(d.PcbSysActual), kind, d);
   }
-  if (d.BaudRate.empty()) DropEnd();  // no connection speed: the BBS wrote no caller
+  if (d.BaudRate.empty()) {  // no connection speed: the BBS wrote no caller
+    DropTellSysop(DropFileNamedText() + " holds no connection speed");
+    DoorTellCallerCannotStart();
+    DropEnd();
+  }
   ReadPcboardDat(d, kind, loc);
   ReadUserFileRecord(d, kind, loc);
-  if (kind == dropkind::kUsersSys) ReadUsersSys(d, users_sys);
+  if (kind == dropkind::kUsersSys) ReadUsersSys(d, ReadDropText(loc));
 }

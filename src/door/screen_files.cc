@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/screen_text.h"
 #include "platform/port.h"
 #include "platform/wait.h"
 
@@ -31,7 +32,7 @@ std::string Upper(std::string s) {
 std::optional<std::string> ReadScreenFile(std::string_view fileName) {
   const std::string name = TrimBlanks(fileName);
   if (name.empty()) return std::nullopt;
-  return ReadWholeFile(ResolvePath(name, false));
+  return ReadWholeFile(name);
 }
 
 void FileNotFound() {
@@ -107,20 +108,38 @@ void WaitForStopKey() {
   }
 }
 
-}  // namespace
-
-void DoorShowFile(std::string_view fileName, int pauseAfter, int mode) {
+// The file's text with the screen made ready for it (cleared in mode 1, else the cursor home);
+// nullopt, with the file-not-found screen, when there is none.
+std::optional<std::string> OpenShownFile(std::string_view fileName, int mode) {
   std::optional<std::string> text = ReadScreenFile(fileName);
-  if (!text) return FileNotFound();
+  if (!text) {
+    FileNotFound();
+    return std::nullopt;
+  }
   if (mode == 1)
     DoorCls(0);
   else
     DoorPrint("", {.row = 1, .col = 1});
+  return text;
+}
+
+}  // namespace
+
+void DoorShowFile(std::string_view fileName, int pauseAfter, int mode) {
+  const std::optional<std::string> text = OpenShownFile(fileName, mode);
+  if (!text) return;
   const std::vector<std::string> lines = SplitLines(*text);
   if (IsPositionedAnsi(lines))
     ShowPositioned(lines);
   else
     ShowPaged(lines);
+  if (pauseAfter == 1) DoorPause();
+}
+
+void DoorShowTextFile(std::string_view fileName, int pauseAfter, int mode) {
+  const std::optional<std::string> text = OpenShownFile(fileName, mode);
+  if (!text) return;
+  ShowPaged(SplitLines(ScreenSafeLines(*text)));
   if (pauseAfter == 1) DoorPause();
 }
 

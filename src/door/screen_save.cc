@@ -2,6 +2,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/door_output.h"
 #include "platform/console.h"
 
 namespace {
@@ -17,7 +18,7 @@ Colours FromAttr(uint8_t attr) {
 }
 
 void PrintRun(const std::string& text, const Colours& c) {
-  if (!text.empty()) DoorPrint(text, {.fg = c.fg, .bg = c.bg, .blink = c.blink});
+  if (!text.empty()) DoorPrintGlyphs(text, {.fg = c.fg, .bg = c.bg, .blink = c.blink});
 }
 
 }  // namespace

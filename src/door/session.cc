@@ -17,11 +17,13 @@
 #include "door/door.h"
 #include "door/dropfile.h"
 #include "door/session_internal.h"
+#include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/lock.h"
+#include "platform/lost_directory.h"
 #include "platform/port.h"
 #include "platform/port_inherited.h"
 #include "platform/runtime_error.h"
@@ -105,7 +107,8 @@ void ApplySwitches(DoorState& d) {
                                                               : cmd.substr(slash + 1, 2)));
     }
   }
-  if (cmd.find("/FD") != std::string::npos) d.FossilMode = 1;
+  // A word of its own, as LOCAL is: a path such as /srv/bbs/fdoors/node1.cfg selects nothing.
+  if (HasWord(cmd, "/FD")) d.FossilMode = 1;
 }
 
 void SetLocalDefaults(DoorState& d) {
@@ -228,23 +231,28 @@ void WriteBack() {
   DoorDelay(4);
 }
 
-void AppendErrorLog(int number, int location) {
+// The line in KELVANE.ERR; false when it could not be written there.
+bool AppendErrorLog(int number, int location) {
   const std::string line = "Kelvane: ERROR # " + PrintForm(number) + " in Line" +
                            PrintForm(location) + " ON " + TodayText() + " AT " + TimeText() +
                            "\r\n";
   // Under its lock, so a line cut back on a full disk never takes another node's with it; a
-  // lock that cannot be had does not stop the line.
+  // lock that cannot be had (none is taken on a lost game directory) does not stop the line.
   std::optional<GameLock> lock;
   try {
     lock.emplace(LockId::kErrorLog);
   } catch (...) {
   }
   try {
+    // One of the last writes a lost game directory lets through.
+    const LastWriteAttempt attempt(LastWrite::kErrorLog);
     // A new log is KELVANE.ERR, as the sysop looks for it; an existing one under any spelling.
     AppendToFile("KELVANE.ERR", line, nullptr, /*lower_new=*/false);
+    return true;
   } catch (...) {
     // A log that cannot be written (a full disk) must not keep the session from ending, nor
     // start a second error end.
+    return false;
   }
 }
 
@@ -263,6 +271,13 @@ void ShowError(int number, int location) {
   DoorDelay(2);
 }
 
+bool HoldsAGameFile(const DoorState& d) {
+  if (FileExists(d.GameDirectoryFile)) return true;
+  for (const std::string& name : d.OtherGameFiles)
+    if (FileExists(name)) return true;
+  return false;
+}
+
 // Started in a directory that holds no game (a host's default working directory is often its
 // own): refused before anything is written there, with the directory and the missing file named.
 [[noreturn]] void RefuseOutsideAGame() {
@@ -279,13 +294,24 @@ void ShowError(int number, int location) {
   DoorNewLine(1);
   for (const std::string& line : lines) DoorPrint(line, {.fg = kWhite, .newline = true});
   if (!d.SysopConsole)
-    std::fprintf(stderr, "%s: cannot start in %s: it holds no game (%s is missing)\n",
-                 name.c_str(), dir.c_str(), d.GameDirectoryFile.c_str());
+    LogStartRefusalForSysop("it holds no game (" + d.GameDirectoryFile + " is missing)");
   DoorTellCallerCannotStart();
   DoorDelay(3);
   DoorRunSessionEndHook();
   ReleaseDevices();
   throw SessionEnd{1};
+}
+
+// Tells the sysop's log what carries the caller, so a line meant for the sysop never reaches the
+// caller's screen through a standard error that is the caller's line too.
+void NoteCallerLine(const PortChoice& choice) {
+  switch (choice.kind) {
+    case PortChoice::Kind::kStdio: SetCallerLineForSysopLog({STDIN_FILENO, STDOUT_FILENO}); break;
+    case PortChoice::Kind::kDescriptor: SetCallerLineForSysopLog({choice.fd}); break;
+    case PortChoice::Kind::kDevice: SetCallerLineForSysopLog({}, choice.device); break;
+    case PortChoice::Kind::kNone:
+    case PortChoice::Kind::kMemory: SetCallerLineForSysopLog({}); break;
+  }
 }
 
 std::string MinutesText(int seconds) {
@@ -370,6 +396,7 @@ void DoorInit() {
   // in BBS play are the caller's line talking and end nothing.
   InstallHangupSignal();
   InstallStopSignals(/*callerLineNoise=*/!d.LocalSession);
+  DoorInstallGuards();
   // In BBS play the caller's channel is chosen before anything is shown, since a terminal on
   // stdin/stdout that carries the caller must not also become the local screen.
   PortChoice choice;
@@ -379,14 +406,17 @@ void DoorInit() {
     portFromEnvironment = true;
     // A setting the door does not understand ends the session with a device error; the sysop
     // is told which setting it was.
-    if (!choice.error.empty()) std::fprintf(stderr, "Brindlox: %s\n", choice.error.c_str());
+    if (!choice.error.empty()) LogForSysop("Brindlox: " + choice.error);
+    else NoteCallerLine(choice);
   }
+  // In local play the terminal is the sysop's own.
+  if (d.LocalSession) SetCallerLineForSysopLog({});
   const bool callerOnStdio = portFromEnvironment && choice.kind == PortChoice::Kind::kStdio;
   EnsureConsole(d, d.LocalSession || (portFromEnvironment && !callerOnStdio));
   if (callerOnStdio) d.SysopConsole = false;
   d.CallerOnStdio = callerOnStdio;
   // Before the drop file's channel is logged or anything else is written here.
-  if (!d.GameDirectoryFile.empty() && !FileExists(d.GameDirectoryFile)) RefuseOutsideAGame();
+  if (!d.GameDirectoryFile.empty() && !HoldsAGameFile(d)) RefuseOutsideAGame();
 
   if (d.LocalSession) {
     SetLocalDefaults(d);
@@ -398,6 +428,7 @@ void DoorInit() {
       choice = DoorDropFileChannel(choice, PortSetInEnvironment());
       choice.charset = charset;
       d.CallerOnStdio = choice.kind == PortChoice::Kind::kStdio;
+      NoteCallerLine(choice);
     }
     if (portFromEnvironment && choice.kind != PortChoice::Kind::kNone) {
       owned_port = MakePort(choice);
@@ -408,6 +439,7 @@ void DoorInit() {
   const bool noCaller =
       portFromEnvironment && choice.kind == PortChoice::Kind::kNone && choice.error.empty();
 
+  SetLockHolderName("node " + std::to_string(d.NodeNumber));
   // Completion of the caller fields.
   if (d.UserFirstName.empty()) {
     const size_t blank = d.UserName.find(' ');
@@ -528,7 +560,7 @@ void DoorErrorTrap(int errorNumber, int location) {
       // A screen or channel that fails while the error is shown must not hide the error.
     }
   }
-  AppendErrorLog(errorNumber, location);
+  const bool logged = AppendErrorLog(errorNumber, location);
   try {
     DoorSyncPoint();
   } catch (...) {
@@ -542,10 +574,12 @@ void DoorErrorTrap(int errorNumber, int location) {
     ReleaseDevices();
   } catch (...) {
   }
-  if (!seen) {
-    const std::string name = d.ProgramName.empty() ? "Brindlox" : d.ProgramName;
-    std::fprintf(stderr, "%s: ERROR # %d in Line %d: %s (logged in KELVANE.ERR)\n", name.c_str(),
-                 errorNumber, location, DoorErrorText(errorNumber).c_str());
-  }
+  const std::string name = d.ProgramName.empty() ? "Brindlox" : d.ProgramName;
+  const std::string what = name + ": ERROR # " + std::to_string(errorNumber) + " in Line " +
+                           std::to_string(location) + ": " + DoorErrorText(errorNumber);
+  // Whoever started the door learns of an error it could not see; the sysop's log gets the
+  // line KELVANE.ERR could not take.
+  if (!logged) LogForSysop(what + " (KELVANE.ERR could not be written)");
+  else if (!seen) LogForSysop(what + " (logged in KELVANE.ERR)");
   throw SessionEnd{1};
 }

@@ -12,6 +12,7 @@
 #include "messages/message_file.h"
 #include "platform/rnd.h"
 #include "platform/runtime_error.h"
+#include "platform/screen_text.h"
 
 namespace {
 
@@ -100,7 +101,9 @@ void WriteOwn() { Players().Write(Visit().OwnNumber, Visit().Own); }
 void WriteTarget() { Players().Write(Visit().TargetNumber, Visit().Target); }
 void ReloadTarget() { Visit().Target = Players().Read(Visit().TargetNumber); }
 
-std::string AliasOf(const PlayerRecord& r) { return TrimRight(r.Alias); }
+// As shown and written in notes: an alias is typed from A-Z, so a control byte in one comes from
+// an edited player file and is shown as a stand-in.
+std::string AliasOf(const PlayerRecord& r) { return ScreenSafe(TrimRight(r.Alias)); }
 
 void NoteToTarget(const std::vector<std::string>& lines) {
   AppendNote(Visit().TargetMessageFile, lines);

@@ -30,8 +30,13 @@ struct CoerceResult {
 };
 CoerceResult CoerceJoin(int32_t ownHelpers, double n, Single maxHelpers);
 
-// Embezzled shares of a holding ts: INT(ts x (rnd x 3 + 1) / 100), at least 1.
-double EmbezzleAmount(double ts, float rnd);
+// Embezzling from a holding ts: the target keeps INT(ts - n), at least 0, where n is
+// INT(ts x (rnd x 3 + 1) / 100), at least 1; the embezzler gains all the target lost (`amount`,
+// a fraction of a share included, so that no share vanishes and none is made).
+struct Embezzlement {
+  double amount = 0, left = 0;
+};
+Embezzlement EmbezzleShares(double ts, float rnd);
 
 // Chance to hit in percent: INT(weapon level x 7 + weapon bonus).
 double ChanceToHit(double weaponLevel, Single weaponBonus);
@@ -39,5 +44,6 @@ double ChanceToHit(double weaponLevel, Single weaponBonus);
 Currency HospitalBill(Currency worth, float rnd);
 // The hit player pays `bill`: from cash when it covers the bill, otherwise all cash goes and
 // enough shares (rounded down, at most those held) to cover the rest; shares sold bring no cash.
-// With a share price of 0 no shares are sold. Returns true when the cash fell short.
+// With a share price of 0 no shares are sold; a worth of 0 or less pays nothing and keeps its
+// record. Returns true when the cash fell short.
 bool PayBill(PlayerRecord& r, Currency bill, Currency sharePrice, double& sharesSold);

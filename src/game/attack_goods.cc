@@ -178,9 +178,13 @@ AttackNext Steal() {
   return AttackNext::kRedraw;
 }
 
-double EmbezzleAmount(double ts, float rnd) {
+Embezzlement EmbezzleShares(double ts, float rnd) {
   float percent = rnd * 3.0f + 1.0f;
-  return std::max(1.0, Int(ts * static_cast<double>(percent) / 100.0));
+  const double n = std::max(1.0, Int(ts * static_cast<double>(percent) / 100.0));
+  Embezzlement e;
+  e.left = std::max(0.0, Int(ts - n));
+  e.amount = std::max(0.0, ts - e.left);
+  return e;
 }
 
 AttackNext Embezzle() {
@@ -205,12 +209,14 @@ AttackNext Embezzle() {
     TargetLock lock;
     // The holding as it is now: another node may have taken shares since the target was read.
     ts = std::max(0.0, TallyValue(v.Target, 3));
-    amount = std::min(EmbezzleAmount(ts, RND()), ts);
-    SetTally(v.Target, 3, std::max(0.0, Int(ts - amount)));
+    const Embezzlement e = EmbezzleShares(ts, RND());
+    amount = e.amount;
+    SetTally(v.Target, 3, e.left);
     WriteTarget();
   }
   NoteToTarget({NoteText(" embezzled " + PrintForm(amount) + " shares of stock")});
-  SetTally(v.Own, 3, Int(TallyValue(v.Own, 3) + amount));
+  // All the target lost, a fraction of a share included: nothing vanishes on the way.
+  SetTally(v.Own, 3, TallyValue(v.Own, 3) + amount);
   WriteOwn();
   BULLETIN();
   Centre("You embezzled `" + FieldNum(amount) + "` shares of stock!", 16, 1);

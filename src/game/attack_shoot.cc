@@ -8,6 +8,7 @@
 #include "game/draws.h"
 #include "messages/bulletin.h"
 #include "platform/rnd.h"
+#include "platform/screen_text.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void FiringBack(double targetChance) {
   WriteOwn();
   if (Trim(v.Target.Tally[6]) == "PRIME") {
     DoorCls(0);
-    Centre("`" + Trim(v.Target.Alias) + "` has their weapon ^PRIMED^, look out!", 4, 1);
+    Centre("`" + ScreenSafe(Trim(v.Target.Alias)) + "` has their weapon ^PRIMED^, look out!", 4, 1);
     Centre("They take a shot at you!", 5, 0);
     if (Draw100() <= targetChance) {
       Currency bill = HospitalBill(PlayerWorth(v.Own, v.SharePrice), RND());
@@ -65,6 +66,8 @@ Currency HospitalBill(Currency worth, float rnd) {
 
 bool PayBill(PlayerRecord& r, Currency bill, Currency sharePrice, double& sharesSold) {
   sharesSold = 0;
+  // A worth of 0 or less owes no bill at all: its debt is no shortfall to sell shares for.
+  if (PlayerWorth(r, sharePrice).raw <= 0) return false;
   bool shortfall = Int((r.Cash - bill).ToDouble()) < 0;
   if (shortfall) {
     double missing = Int((bill - r.Cash).ToDouble());

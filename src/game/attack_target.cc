@@ -4,6 +4,7 @@
 #include "game/attack_visit.h"
 #include "game/session_state.h"
 #include "messages/message_file.h"
+#include "platform/screen_text.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void ListPlayers() {
   int row = 0;
   for (int64_t n = 1; n <= count; ++n) {
     PlayerRecord r = f.Read(n);
-    DoorPrint(r.Alias, {.row = ++row, .col = 1, .centre = true});
+    DoorPrint(ScreenSafe(r.Alias), {.row = ++row, .col = 1, .centre = true});
     if (row == 20) {
       DoorPauseOrExit();
       LeaveIfLost();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "data/item_db.h"
 #include "data/player_file.h"
 #include "data/state_files.h"
 #include "data/settings.h"
@@ -11,6 +12,7 @@
 #include "door/door.h"
 #include "game/main_module.h"
 #include "game/session_state.h"
+#include "game/shared_volume.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -104,13 +106,17 @@ int RunBrindlox(std::string_view commandTail) {
     d.ProgramShortName = "BRINDLOX";
     d.KeyboardTimeout = 240;
     d.CommandLine = std::string(commandTail);
-    // The settings file, which the game never creates, marks its directory.
+    // A directory with none of the game's files is no game's: the door refuses to start there.
+    // In one with any of them a missing settings or score file ends through the error trap.
     d.GameDirectoryFile = kSysopSettingsFile;
+    d.OtherGameFiles = {"brindlox.cfg", "brindlox.dat", kPlayerFileName, kItemFileName, "vorn.011"};
     try {
       DoorInit();
     } catch (const RuntimeError& e) {
       DoorErrorTrap(e.number, e.location);
     }
+    // Before the game's files are opened: a shared volume that loses updates is refused.
+    RefuseUnsafeSharedVolume();
     RunGameSession(Upper(Trim(commandTail)) == "LOCAL");
   } catch (const SessionEnd& end) {
     return end.status;

@@ -1,6 +1,7 @@
 // CHKFILE: the start-up check that creates every missing state file with its defaults.
 #include "game/chkfile.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,14 @@ const char* const kMadeWhenMissing[] = {
     kRankingFileName,      kStoresFileName,       "makeup.dat",
 };
 
-std::vector<std::string> EmptyLogLines() {
+// The length of each file of the check (-1 when missing), looked at once; the lines for the game
+// log about the empty ones.
+std::vector<std::string> EmptyLogLines(std::map<std::string, int64_t>& lengths) {
   std::vector<std::string> lines;
-  for (const char* f : kMadeWhenMissing)
-    if (FileLength(f) == 0) lines.push_back(EmptyFileLogLine(f));
+  for (const char* f : kMadeWhenMissing) {
+    lengths[f] = FileLength(f);
+    if (lengths[f] == 0) lines.push_back(EmptyFileLogLine(f));
+  }
   return lines;
 }
 
@@ -35,19 +40,27 @@ std::vector<std::string> EmptyLogLines() {
 
 void CHKFILE() {
   RemoveLeftoverTemporaries(".", kLeftoverAgeSeconds);
-  const std::vector<std::string> emptied = EmptyLogLines();
+  std::map<std::string, int64_t> lengths;
+  const std::vector<std::string> emptied = EmptyLogLines(lengths);
+  // A file seen with something in it needs no second look, nor the lock under which a missing
+  // one is made: nothing but a reset empties a file, and a reset after the look is one after
+  // the check either way.
+  auto had = [&lengths](const char* f) { return lengths[f] > 0; };
   Randomize();
   CountGameStart();
-  CreateTodayFileIfMissing();
+  if (!had(kTodayFileName)) CreateTodayFileIfMissing();
   // A fresh market starts today; a stock.set lost on its own gets the old date below, so the
   // next maintenance moves the price.
-  if (CreateScroungeTotalIfMissing()) WriteStockSetDate(TodayText());
-  if (FileMissingOrEmpty(kStockSetFileName)) WriteStockSetDate(kOldStockDate);
-  if (FileMissingOrEmpty(kSharePriceFileName)) WriteSharePrice(Currency::Whole(kStartSharePrice));
-  if (FileMissingOrEmpty(kStockHistoryFileName))
+  if (!had(kScroungeTotalFileName) && CreateScroungeTotalIfMissing())
+    WriteStockSetDate(TodayText());
+  if (!had(kStockSetFileName) && FileMissingOrEmpty(kStockSetFileName))
+    WriteStockSetDate(kOldStockDate);
+  if (!had(kSharePriceFileName) && FileMissingOrEmpty(kSharePriceFileName))
+    WriteSharePrice(Currency::Whole(kStartSharePrice));
+  if (!had(kStockHistoryFileName) && FileMissingOrEmpty(kStockHistoryFileName))
     RewriteStockHistory(Currency::Whole(kStartSharePrice));
-  CreateRankingFileIfMissing();
-  if (FileMissingOrEmpty(kStoresFileName)) WriteRandomStoreRates();
-  EnsureMaxBankedFile();
+  if (!had(kRankingFileName)) CreateRankingFileIfMissing();
+  if (!had(kStoresFileName) && FileMissingOrEmpty(kStoresFileName)) WriteRandomStoreRates();
+  if (!had("makeup.dat")) EnsureMaxBankedFile();
   if (!emptied.empty()) AppendGameLog(emptied);
 }

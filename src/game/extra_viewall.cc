@@ -8,6 +8,7 @@
 #include "game/extra.h"
 #include "game/session_state.h"
 #include "platform/runtime_error.h"
+#include "platform/screen_text.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void ViewAll(int64_t record) {
     const PlayerRecord other = file.Read(i);
     ++line;
     const double worth = Int(price.ToDouble() * TallyValue(other, 3) + other.Cash.ToDouble());
-    DoorPrint("`" + Fit(other.Alias, 20) + "`  " + Fit(FormatMoney(worth), 30) + other.LastPlayed,
+    DoorPrint("`" + Fit(ScreenSafe(other.Alias), 20) + "`  " + Fit(FormatMoney(worth), 30) + ScreenSafe(other.LastPlayed),
               {.row = line + 1, .col = 5, .colourCodes = true});
   }
   DoorPause();

@@ -2,6 +2,7 @@
 #include "game/grabage.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "data/item_db.h"
@@ -226,11 +227,16 @@ void ScroungePause(ScroungeVisit& v) {
 }
 
 Currency FoundItemValue(Currency price, int32_t condition, std::string_view name) {
-  const Single factor = name.find("BOOK OF") != std::string_view::npos
-                            ? 100.0f
-                            : static_cast<Single>(condition) / 100.0f;
-  Currency product = Currency::FromDouble(price.ToDouble() * static_cast<double>(factor));
-  Currency value = Currency::FromDouble(Int(product.ToDouble()));
+  // The factor condition / 100 (or 100 for a book) is exact in CURRENCY, and so is the product
+  // in hundredths of a ten-thousandth; it is rounded to four places, then down to a whole number.
+  const int64_t percent = name.find("BOOK OF") != std::string_view::npos ? 10000 : condition;
+  const __int128 scaled = static_cast<__int128>(price.raw) * percent;
+  __int128 raw = scaled / 100;
+  const __int128 rest = scaled % 100;
+  if (rest >= 50) ++raw;
+  if (rest <= -50) --raw;
+  if (raw > INT64_MAX || raw < INT64_MIN) OverflowError();
+  const Currency value = Int(Currency::FromRaw(static_cast<int64_t>(raw)));
   return value < Currency::Whole(1) ? Currency::Whole(1) : value;
 }
 

@@ -31,6 +31,6 @@ Currency DoctorsBill(Currency worth, float draw);
 
 // Charges the bill: from the cash when it is enough; otherwise, when shares are held, the cash
 // goes to 0 and INT(shortfall / price) shares (at most those held; none at a price of 0) are
-// sold for nothing. A player who can neither pay nor sell shares is not charged. True when the
-// shares were touched (the "sell some STOCK" message follows).
+// sold for nothing. A player who can neither pay nor sell shares, or whose worth is 0 or less,
+// is not charged. True when the shares were touched (the "sell some STOCK" message follows).
 bool PayDoctorsBill(PlayerRecord& player, Currency bill, Currency sharePrice);

@@ -114,7 +114,9 @@ Currency DoctorsBill(Currency worth, float draw) {
 }
 
 bool PayDoctorsBill(PlayerRecord& p, Currency bill, Currency sharePrice) {
-  // A bill of 0 (a small worth) runs the same steps: the cash still loses its fraction.
+  // A worth of 0 or less owes no bill at all: its debt is no shortfall to sell shares for.
+  if (PlayerWorth(p, sharePrice).raw <= 0) return false;
+  // A bill of 0 at a small worth runs the same steps: the cash still loses its fraction.
   bool soldShares = false;
   const double held = TallyValue(p, 3);
   if (Int((p.Cash - bill).ToDouble()) < 0 && held > 0) {

@@ -3,9 +3,12 @@
 
 #include "door/door.h"
 #include "game/session_state.h"
+#include "platform/lost_directory.h"
 
 void SaveOfflineAfterError(int64_t record, PlayerRecord& player) {
   try {
+    // One of the last writes a lost game directory lets through.
+    const LastWriteAttempt attempt(LastWrite::kPlayerRecord);
     player.Node = "999";
     Players().Write(record, player);
   } catch (const RuntimeError&) {

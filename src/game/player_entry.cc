@@ -155,7 +155,8 @@ void PlayerLookup() {
   g.Player = g.Players.Read(found);
   g.HookSaves = SaveFrom::kBuffer;
   Housekeeping(g.Player);
-  g.MessageFileName = std::to_string(found) + ".MSG";
+  // In the lower case message files are created in: found with one call.
+  g.MessageFileName = std::to_string(found) + ".msg";
   bool today = TrimRight(g.Player.LastPlayed) == TodayText();
   if (today && TrimRight(g.Player.Tally[1]) == "STARTOVER") {
     // Refused before anything changes: the record stays as it is in the file.
@@ -175,13 +176,9 @@ void PlayerLookup() {
     g.HookSaves = SaveFrom::kFile;
     CreatePlayer();
   }
-  if (today) {
-    // A later entry the same day is marked online too: another node then leaves this player
-    // alone while the session runs, instead of changing a record this node will write over.
-    g.Player.Node = g.NodeText;
-    WritePlayer();
-    MenuEntry();
-  }
+  // A later entry the same day goes straight to the menu with nothing else reset; the online
+  // marker is left as it is, so the player plays this entry as offline ("999").
+  if (today) MenuEntry();
   FirstEntryOfDay();
 }
 
@@ -277,7 +274,7 @@ void CreatePlayer() {
     g.RecordNumber = g.Players.Append(g.Player);
   g.ReuseRecord = false;
   g.HookSaves = SaveFrom::kBuffer;
-  g.MessageFileName = std::to_string(g.RecordNumber) + ".MSG";
+  g.MessageFileName = std::to_string(g.RecordNumber) + ".msg";
   KillMessageFile(g.MessageFileName);  // created under the messages lock, as every message file
   DoorCls(0);
   MenuDisplay();

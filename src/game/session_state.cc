@@ -8,6 +8,7 @@
 #include "door/door.h"
 #include "game/key_read.h"
 #include "game/main_module.h"
+#include "platform/lost_directory.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -55,6 +56,8 @@ void SaveOffline() {
   SaveFrom from = g.HookSaves;
   g.HookSaves = SaveFrom::kNothing;  // once, even when the write below fails
   if (from == SaveFrom::kNothing || g.RecordNumber <= 0) return;
+  // One of the last writes a lost game directory lets through.
+  const LastWriteAttempt attempt(LastWrite::kPlayerRecord);
   if (!g.Players.IsOpen()) g.Players.Open();
   if (from == SaveFrom::kFile) g.Player = g.Players.Read(g.RecordNumber);
   g.Player.Node = "999";

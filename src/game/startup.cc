@@ -26,8 +26,17 @@ void ShowLoading() {
 }
 
 // Step 17: the daily maintenance on the first start of a day, and the monthly reset when a new
-// month has begun (both under the maintenance lock, which reads the score file again).
-void MaintenanceCheck() { MaintenanceIfDue(Game().Settings.MonthlyReset); }
+// month has begun (each its own step under the maintenance lock, which reads the score file
+// again). True when the score file the start read said either was due.
+bool MaintenanceCheck() {
+  GameSession& g = Game();
+  const std::string today = TodayText();
+  const bool monthly = Upper(g.Settings.MonthlyReset) == "Y" &&
+                       NewMonthBegun(static_cast<int>(Val(today.substr(0, 2))), g.Score.LastMonth);
+  if (today == g.Score.LastMaintDate && !monthly) return false;
+  MaintenanceIfDue(g.Settings.MonthlyReset);
+  return true;
+}
 
 // Step 19: refused when the caller has used every entry of the day.
 void EntriesPerDay() {
@@ -131,8 +140,8 @@ void StartUp(bool localLogon) {
   Randomize();                                        // 14
   LogEntry(g.UserName, g.NodeText);                   // 15
   g.Score = ReadScoreFile();                          // 16
-  MaintenanceCheck();                                 // 17
-  g.Score = ReadScoreFile();                          // 18
+  // 18: read again after a maintenance (this node's or another's), which changes it.
+  if (MaintenanceCheck()) g.Score = ReadScoreFile();  // 17
   EntriesPerDay();                                    // 19
   OpenPlayerFileAndMarket();                          // 20
   TitleScreen();                                      // 21

@@ -71,9 +71,13 @@ void StoreTable() {
   }
 }
 
+// The blank that removes the store mark, in the table's own background at column 30 (black).
+void RemoveMark(int s) {
+  DoorPrint(" ", {.fg = kLightRed, .bg = kBlack, .row = s + 1, .col = 30});
+}
+
 void ClearMarks() {
-  for (int s = 1; s <= kStores; ++s)
-    DoorPrint(" ", {.fg = kLightRed, .bg = kRed, .row = s + 1, .col = 30});
+  for (int s = 1; s <= kStores; ++s) RemoveMark(s);
 }
 
 // The dialogue cleared and the table redrawn after a sale, a refusal or an expulsion.
@@ -81,7 +85,7 @@ void Tidy() {
   ClearDialogue(5, 10);
   for (int s = 1; s <= kStores; ++s) {
     DoorPrint("  ", {.fg = kLightRed, .bg = kRed, .row = s + 1, .col = 26});
-    DoorPrint(" ", {.fg = kLightRed, .bg = kRed, .row = s + 1, .col = 30});
+    RemoveMark(s);
   }
   StoreTable();
 }

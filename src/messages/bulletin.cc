@@ -12,6 +12,7 @@
 #include "data/values.h"
 #include "platform/files.h"
 #include "platform/lock.h"
+#include "platform/screen_text.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -195,7 +196,7 @@ std::string ColourBulletinText(const std::vector<RankEntry>& ranks, const ScoreF
   t.Line(kEsc + "[5H" + kEsc + "[13C" + kEsc + "[31m" + Rule(50));
   for (int k = 1; k <= 10; ++k) {
     const RankEntry& e = ranks[k - 1];
-    std::string rest = kEsc + "[37m" + Padded(e.Name) + "  " + Money(e.Worth);
+    std::string rest = kEsc + "[37m" + ScreenSafe(Padded(e.Name)) + "  " + Money(e.Worth);
     if (k < 10) {
       t.Line(kEsc + "[" + std::to_string(k + 5) + "H" + kEsc + "[10C" + kEsc + "[36m" +
              std::to_string(k) + ".] " + rest);
@@ -205,9 +206,9 @@ std::string ColourBulletinText(const std::vector<RankEntry>& ranks, const ScoreF
   }
   t.Line(kEsc + "[16H");
   t.Line(kEsc + "[17H" + kEsc + "[9C" + kEsc + "[36mHigh Score: " + Money(score.HighScore) +
-         " by " + TrimRight(score.HighName) + " on " + score.HighDate);
+         " by " + ScreenSafe(TrimRight(score.HighName)) + " on " + ScreenSafe(score.HighDate));
   t.Line(kEsc + "[18H" + kEsc + "[9C" + kEsc + "[36mLast Month's: " +
-         Money(score.LastMonthScore) + " by " + TrimRight(score.LastMonthName));
+         Money(score.LastMonthScore) + " by " + ScreenSafe(TrimRight(score.LastMonthName)));
   t.Line(kEsc + "[19H" + kEsc + "[20H" + kEsc + "[11C" + kEsc + "[36mBulletin Updated On: " +
          kEsc + "[37m" + TodayText() + kEsc + "[21H" + kEsc + "[0m");
   return t.str();
@@ -223,13 +224,13 @@ std::string PlainBulletinText(const std::vector<RankEntry>& ranks, const ScoreFi
   for (int k = 1; k <= 10; ++k) {
     const RankEntry& e = ranks[k - 1];
     std::string number = std::to_string(k) + ".] ";
-    t.Line(std::string(k < 10 ? 10 : 9, ' ') + number + Padded(e.Name) + "  " + Money(e.Worth));
+    t.Line(std::string(k < 10 ? 10 : 9, ' ') + number + ScreenSafe(Padded(e.Name)) + "  " + Money(e.Worth));
   }
   t.Line("");
   t.Line("           High Score: " + Money(score.HighScore) + " by " +
-         TrimRight(score.HighName) + " on " + score.HighDate);
+         ScreenSafe(TrimRight(score.HighName)) + " on " + ScreenSafe(score.HighDate));
   t.Line("           Last Month's: " + Money(score.LastMonthScore) + " by " +
-         score.LastMonthName);
+         ScreenSafe(score.LastMonthName));
   t.Line("           Bulletin Updated On: " + TodayText());
   t.Line("");
   return t.str();
@@ -259,9 +260,10 @@ void BULLETIN() {
     // An empty player file leaves the nine fillers: rank 10 is then shown blank with worth 0.
     while (table.size() < 10) table.push_back({Padded(""), Currency()});
     const std::string colour = ColourBulletinText(table, score);
-    WriteWholeFile(colourPath, colour);
+    // The sysop's paths are created as typed: the host looks for the names under that spelling.
+    WriteWholeFile(colourPath, colour, /*lower_new=*/false);
     WriteWholeFile(kLocalBulletinFileName, colour);
-    WriteWholeFile(monoPath, PlainBulletinText(table, score));
+    WriteWholeFile(monoPath, PlainBulletinText(table, score), /*lower_new=*/false);
   } catch (RuntimeError& e) {
     if (e.location == 0) e.location = kBulletinLocation;
     throw;

@@ -29,7 +29,7 @@ void SaveOffline() {
 // R: the file shown, then the kill question until Y or N.
 void ReadOwnMessages() {
   MessageVisit& v = MessageState();
-  DoorShowFile(v.fileName, 0, 1);
+  DoorShowTextFile(v.fileName, 0, 1);
   if (Door().DoorKey == "-1") MessageLost();
   PauseOrLost();
   for (;;) {
@@ -123,6 +123,16 @@ void Centred(std::string_view text, int row, bool colourCodes) {
 }
 
 std::string OwnAlias() { return TrimRight(MessageState().player.Alias); }
+
+bool NoteAllowed(NoteKind kind) {
+  const std::string refusal = NoteRefusal(OwnAlias(), kind);
+  if (refusal.empty()) return true;
+  DoorClearEol(20, 1, 0);
+  Centred(refusal, 20, 0);
+  DoorDelay(2);
+  DoorClearEol(20, 1, 0);
+  return false;
+}
 
 }  // namespace message_menu
 

@@ -8,6 +8,7 @@
 #include "door/door.h"
 #include "messages/message_file.h"
 #include "messages/message_internal.h"
+#include "platform/screen_text.h"
 
 namespace message_menu {
 namespace {
@@ -22,7 +23,7 @@ void ListAliases() {
   const int64_t count = players.Count();
   for (int64_t r = 1; r <= count; ++r) {
     const int row = static_cast<int>((r - 1) % kNamesPerScreen) + 1;
-    DoorPrint(players.Read(r).Alias, {.row = row, .col = 1, .centre = true});
+    DoorPrint(ScreenSafe(players.Read(r).Alias), {.row = row, .col = 1, .centre = true});
     if (r % kNamesPerScreen == 0) {
       PauseOrLost();
       DoorCls(0);
@@ -39,7 +40,7 @@ int64_t ChooseRecipient(const std::string& search) {
     const std::string alias = players.Read(r).Alias;
     if (Trim(alias).find(search) == std::string::npos) continue;
     DoorClearEol(15, 1, 0);
-    Centred("Is `" + TrimRight(alias) + "` who you want to leave a message? (`Y` or ^N^)", 15, 1);
+    Centred("Is `" + ScreenSafe(TrimRight(alias)) + "` who you want to leave a message? (`Y` or ^N^)", 15, 1);
     if (OneKey("", 22, 1, 240) == "Y") return r;
   }
   return 0;
@@ -74,6 +75,7 @@ bool EditMessage(std::string& sender, std::vector<std::string>& lines) {
 }  // namespace
 
 void EnterMessage() {
+  if (!NoteAllowed(NoteKind::kMessage)) return;
   ShowMessageScreen("005");
   const std::string search = Upper(Trim(LineInput(20, 10, 0, 4, 17, 1)));
   if (search == "LIST") return ListAliases();
@@ -89,7 +91,9 @@ void EnterMessage() {
   if (!EditMessage(sender, body)) return;
   std::vector<std::string> entry{"Message from " + sender + " on " + TodayText()};
   entry.insert(entry.end(), body.begin(), body.end());
+  if (!NoteAllowed(NoteKind::kMessage)) return;  // the disk may have filled while it was typed
   AppendMessageEntry(MessageFileFor(recipient), entry);
+  CountNote(OwnAlias(), NoteKind::kMessage);
 }
 
 }  // namespace message_menu

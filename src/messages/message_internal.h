@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "data/player_file.h"
+#include "messages/note_limits.h"
 
 // Kept apart from the game's own helpers of the same names.
 namespace message_menu {
@@ -34,6 +35,9 @@ void ShowMessageScreen(std::string_view number);
 void Centred(std::string_view text, int row, bool colourCodes);
 // The caller's alias without trailing blanks.
 std::string OwnAlias();
+// True when the caller may leave one more note of `kind` now; otherwise the reason is shown in
+// one line (row 20, two seconds) and false comes back, and the menu goes on.
+bool NoteAllowed(NoteKind kind);
 
 // Leave a message (E).
 void EnterMessage();

@@ -5,6 +5,7 @@
 #include "door/door.h"
 #include "messages/message_internal.h"
 #include "messages/wall.h"
+#include "platform/screen_text.h"
 
 namespace message_menu {
 namespace {
@@ -23,18 +24,19 @@ std::string AskUntil(std::string_view prompt, int row, int col, int32_t timeout,
 // One note: the writer's line, then the lines that are not blank, shown as stored.
 void ShowNote(const WallRecord& note) {
   DoorCls(0);
-  DoorPrint("Entered by: " + TrimRight(note.EnteredBy) + "   on: " + note.EnteredOn,
+  DoorPrint("Entered by: " + ScreenSafe(TrimRight(note.EnteredBy)) + "   on: " + ScreenSafe(note.EnteredOn),
             {.fg = kYellow, .row = 1, .col = 1, .centre = true, .colourCodes = true});
   for (int k = 1; k <= kWallLines; ++k) {
     const std::string& line = note.WallLine[static_cast<size_t>(k)];
     if (Trim(line).empty()) continue;
-    DoorPrint(LineLabel(k) + line, {.bg = kBlue, .row = k + 1, .col = 1});
+    DoorPrint(LineLabel(k) + ScreenSafe(line), {.bg = kBlue, .row = k + 1, .col = 1});
   }
 }
 
 }  // namespace
 
 void WriteOnWall() {
+  if (!NoteAllowed(NoteKind::kWall)) return;
   DoorCls(0);
   Centred("Please enter your message.", 4, 0);
   DoorPrint("    .........1.........2.........3.........4.........5.........6.........7",
@@ -53,7 +55,9 @@ void WriteOnWall() {
   note.EnteredBy = anonymous ? "ANONYMOUS" : OwnAlias();
   if (AskUntil("[`S`]ave [`A`]bort", 21, 5, 180, "SA") == "A") return;
   note.EnteredOn = TodayText();
+  if (!NoteAllowed(NoteKind::kWall)) return;  // the disk may have filled while it was typed
   AppendWall(note);
+  CountNote(OwnAlias(), NoteKind::kWall);
 }
 
 bool ReadTheWall() {

@@ -104,6 +104,20 @@ WallTime WallTimeAt(int64_t unix_seconds) {
   return CalendarAt(unix_seconds);
 }
 
+void Clock::WaitWritable(int fd, const std::vector<int>& fds, int64_t deadline_ms) {
+  std::vector<pollfd> polls{pollfd{fd, POLLOUT, 0}};
+  for (int f : fds) polls.push_back(pollfd{f, POLLIN, 0});
+  for (;;) {
+    int64_t left = deadline_ms - MonotonicMs();
+    if (left < 0) left = 0;
+    const int timeout = left > INT_MAX ? INT_MAX : static_cast<int>(left);
+    const int n = poll(polls.data(), polls.size(), timeout);
+    if (n > 0) return;
+    if (n < 0 && errno != EINTR) return;
+    if (MonotonicMs() >= deadline_ms) return;
+  }
+}
+
 Clock& GetClock() { return *current_clock; }
 void SetClock(Clock* clock) { current_clock = clock ? clock : &real_clock; }
 
@@ -122,6 +136,13 @@ void FakeClock::WaitFds(const std::vector<int>& fds, int64_t deadline_ms) {
   std::vector<pollfd> polls;
   for (int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
   if (!polls.empty() && poll(polls.data(), polls.size(), 0) > 0) return;
+  if (deadline_ms > mono_ms_) Advance(deadline_ms - mono_ms_);
+}
+
+void FakeClock::WaitWritable(int fd, const std::vector<int>& fds, int64_t deadline_ms) {
+  std::vector<pollfd> polls{pollfd{fd, POLLOUT, 0}};
+  for (int f : fds) polls.push_back(pollfd{f, POLLIN, 0});
+  if (poll(polls.data(), polls.size(), 0) > 0) return;
   if (deadline_ms > mono_ms_) Advance(deadline_ms - mono_ms_);
 }
 

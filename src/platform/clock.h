@@ -17,6 +17,9 @@ class Clock {
   // Blocks until one of `fds` is readable (or has hung up) or the monotonic clock reaches
   // `deadline_ms`. Never spins. A fake clock jumps to the deadline.
   virtual void WaitFds(const std::vector<int>& fds, int64_t deadline_ms) = 0;
+  // Blocks until `fd` has room to write (or has hung up), one of `fds` is readable, or the
+  // monotonic clock reaches `deadline_ms`. Never spins. A fake clock jumps to the deadline.
+  virtual void WaitWritable(int fd, const std::vector<int>& fds, int64_t deadline_ms);
 };
 
 // The clock everything uses; the real one unless a test installs a fake.
@@ -31,6 +34,7 @@ class FakeClock : public Clock {
   int64_t MonotonicMs() override;
   void SleepMs(int64_t ms) override;       // advances both clocks
   void WaitFds(const std::vector<int>& fds, int64_t deadline_ms) override;  // jumps to deadline
+  void WaitWritable(int fd, const std::vector<int>& fds, int64_t deadline_ms) override;
   void Advance(int64_t ms);                // moves wall and monotonic time together
   void SetWall(WallTime t);                // sets the wall time only
  private:

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/screen_text.h"
 #include "platform/port.h"
 #include "platform/tty_modes.h"
 #include "platform/wait.h"
@@ -175,6 +176,8 @@ class TerminalConsole : public Console {
   std::string Glyph(uint8_t ch) const {
     if (utf8_) return Cp437ToUtf8(ch);
     if (ch < 32 || ch == 127) return " ";  // control bytes would act on the terminal
+    // So would 128-159 on an 8-bit terminal (CSI, OSC ...): their glyphs' nearest ASCII.
+    if (ch >= 128 && ch <= 159) return std::string(1, Cp437NearestAscii(ch));
     return std::string(1, static_cast<char>(ch));
   }
 

@@ -13,7 +13,10 @@ ssize_t RealFileWrite(int fd, const char* data, size_t size, int64_t offset) {
 }
 
 void SetFileWriteHook(FileWriteHook hook) {
-  Fs().write = hook ? std::move(hook) : RealFsOps().write;
+  if (hook)
+    Fs().write = std::move(hook);
+  else
+    Fs().write = RealFsOps().write;
 }
 
 bool FileWriteAll(const std::string& path, int fd, std::string_view data, int64_t offset) {

@@ -2,6 +2,7 @@
 // rewrites, appends, random-access records, deletion by pattern, existence tests.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,14 +49,28 @@ int64_t FileLength(std::string_view name);
 // without durable rewrites could leave a rewritten file empty).
 bool FileMissingOrEmpty(std::string_view name);
 
-// Reads a whole file; nullopt when it does not exist or cannot be read.
-std::optional<std::string> ReadWholeFile(std::string_view name);
+// The largest file read whole (drop files, configuration, state and text files are far smaller).
+constexpr int64_t kMaxWholeFile = 1024 * 1024;
+// Reads a whole file; nullopt when it does not exist, cannot be read, is no regular file (a FIFO,
+// a device, a link to one) or is longer than `cap` bytes.
+std::optional<std::string> ReadWholeFile(std::string_view name, int64_t cap = kMaxWholeFile);
 // Replaces a file whole, atomically and durably: a temporary file in the same directory, synced,
 // renamed over the old one, then the directory synced (at the end of a FileSyncPass when one is
 // open). After a power cut the name holds the old file or the new one, whole. Contents equal to
 // the old ones write nothing. Throws RuntimeError (75 path/file access, 61 disk full, 76 path not
 // found, 57 a failed sync) on failure; a failed sync leaves the old file and no temporary one.
-void WriteWholeFile(std::string_view name, std::string_view data);
+// A new file is named in lower case, or as spelt when `lower_new` is false (a path the sysop
+// typed, which a host looks for under that spelling); an existing one keeps its own spelling.
+void WriteWholeFile(std::string_view name, std::string_view data, bool lower_new = true);
+// Opens a file of the game directory that is written in place (`flags` as for open(2); with
+// O_CREAT a missing file is made with O_EXCL, and `created` tells so). A symbolic link named by a
+// relative path (every file of the game directory) is never followed: -1 with errno ELOOP, and
+// the name is reported (SetLinkRefusedReport); an absolute path (the BBS's own files) is followed.
+// -1 with errno on any other failure. Appends and record files open this way.
+int OpenInGameDirectory(const std::string& path, int flags, bool& created);
+// Where a name refused because it is a symbolic link is told (the door writes it to the game
+// log); nothing when unset.
+void SetLinkRefusedReport(std::function<void(const std::string& path)> report);
 // Appends to a file (an existing one under its own spelling), creating it when missing: in lower
 // case, or as spelt when `lower_new` is false; synced at the next sync point. The name is looked
 // up in `listing` when one is given (new names in lower case), and a file created is recorded
@@ -100,7 +115,8 @@ class RecordFile {
   int record_size() const { return size_; }
   const std::string& path() const { return path_; }
  private:
-  void WriteRecordAt(int64_t n, std::string_view data, bool adding);
+  // `now`: the record's bytes as just read, when it is there.
+  void WriteRecordAt(int64_t n, std::string_view data, bool adding, const std::string* now);
   int64_t ReadDisk(int64_t first, int64_t count, std::string& out) const;
   int fd_ = -1;
   int size_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,14 @@ class Port {
   // Writes what Send has held back. A channel may gather sends (a TCP socket without Nagle's
   // algorithm makes each write a packet); the door flushes before every wait and delay, and
   // Close flushes too.
+  // Nothing is written while this process holds a lock between nodes (a caller who reads
+  // nothing must never keep another node waiting): the output stays held until a flush with no
+  // lock held.
   virtual void Flush() {}
+  // The session is ending while the caller takes no output: what is held and everything sent
+  // from now on is dropped, so that no write waits for the caller again. The carrier is not
+  // touched.
+  virtual void DropOutput() {}
   // True when the caller is gone: DCD dropped, end of file, hang-up, reset, EPIPE or SIGHUP.
   // False when the port was never opened.
   virtual bool CarrierLost() = 0;
@@ -62,6 +70,11 @@ std::unique_ptr<Port> WithCallerCharset(std::unique_ptr<Port> inner, CallerChars
 // The same over a channel the caller keeps owning.
 std::unique_ptr<Port> WithCallerCharset(Port& inner, CallerCharset charset);
 
+// While a write to the caller waits for room, `check` runs about once a second with the
+// milliseconds for which the caller has taken none of the output; it may end the session (by
+// throwing). The write also ends when the carrier is lost or a hang-up or stop signal is noted.
+void SetSendWaitCheck(std::function<void(int64_t stalled_ms)> check);
+
 // Set by the SIGHUP handler; every channel reports carrier lost once it is set. Also makes
 // SIGPIPE harmless (a write to a vanished caller fails with EPIPE instead).
 void InstallHangupSignal();
@@ -89,7 +102,8 @@ class MemoryPort : public Port {
   bool CharsWaiting() override;
   int GetChar() override;
   void Send(std::string_view text) override;
-  void Flush() override { held = 0; }
+  void Flush() override;
+  void DropOutput() override { dropped = true; }
   bool CarrierLost() override;
   int64_t NextReadyMs() const override;
 
@@ -98,6 +112,8 @@ class MemoryPort : public Port {
   void HangUp(int64_t at_ms = 0);                          // carrier drops at at_ms
   std::string sent;                                        // everything Send delivered
   size_t held = 0;  // bytes of `sent` since the last Flush or Close: a real channel may hold them
+  int flushes_under_lock = 0;  // flushes asked for while a lock was held (they write nothing)
+  bool dropped = false;        // DropOutput was called: Send delivers nothing more
   void ClearSent() { sent.clear(); }
  private:
   struct Piece { int64_t at_ms; std::string bytes; };

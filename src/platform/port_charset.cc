@@ -39,6 +39,7 @@ class CharsetPort : public Port {
     else inner_.Send(text);
   }
   void Flush() override { inner_.Flush(); }
+  void DropOutput() override { inner_.DropOutput(); }
   bool CarrierLost() override {
     // A byte already taken from the channel is still handed out first, as the channels do.
     if (held_ != 0 && !HangupSignalled()) return false;

@@ -2,10 +2,15 @@
 // written whole, carrier from the line.
 #include "platform/port_fd.h"
 
-#include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/lock.h"
 #include "platform/tty_modes.h"
 
 namespace {
@@ -16,7 +21,16 @@ constexpr int kSendWaitMs = 1000;  // how long one wait for room to send lasts b
 constexpr size_t kMaxHeldAnswers = 3 * 4096;
 // Output held back beyond this is written at once: a long screen goes out in pieces of this size.
 constexpr size_t kMaxHeldOutput = 8192;
+
+std::function<void(int64_t)>& SendWaitCheck() {
+  static std::function<void(int64_t)> check;
+  return check;
+}
 }  // namespace
+
+void SetSendWaitCheck(std::function<void(int64_t stalled_ms)> check) {
+  SendWaitCheck() = std::move(check);
+}
 
 void FdPort::Attach(int in_fd, int out_fd, bool telnet) {
   in_fd_ = in_fd;
@@ -24,8 +38,13 @@ void FdPort::Attach(int in_fd, int out_fd, bool telnet) {
   telnet_ = telnet;
   in_.clear();
   pos_ = 0;
-  in_eof_ = out_dead_ = false;
+  in_eof_ = out_dead_ = dropped_ = false;
   open_ = true;
+  // Writes never block: a full line is waited on in poll, where the session's checks go on. The
+  // descriptor's own flags come back with Detach.
+  out_flags_ = fcntl(out_fd_, F_GETFL);
+  if (out_flags_ >= 0 && (out_flags_ & O_NONBLOCK) == 0)
+    fcntl(out_fd_, F_SETFL, out_flags_ | O_NONBLOCK);
   if (telnet_ && !offered_) {
     // The door's first write: what it asks of the client, never waiting for the answers.
     offered_ = true;
@@ -53,6 +72,8 @@ void FdPort::DetachRestore() {
 
 void FdPort::Detach() {
   Flush();
+  if (out_flags_ >= 0 && (out_flags_ & O_NONBLOCK) == 0) fcntl(out_fd_, F_SETFL, out_flags_);
+  out_flags_ = -1;
   open_ = false;
   out_.clear();
   in_.clear();
@@ -118,7 +139,7 @@ int FdPort::GetChar() {
 }
 
 void FdPort::Send(std::string_view text) {
-  if (!open_ || CarrierLost()) return;
+  if (!open_ || dropped_ || CarrierLost()) return;
   if (telnet_) {
     // Answers still waiting go first: they were due before this text.
     out_ += answers_;
@@ -131,14 +152,21 @@ void FdPort::Send(std::string_view text) {
 }
 
 void FdPort::Flush() {
-  if (out_.empty() || writing_) return;
+  // Under a lock nothing is written: a caller who reads nothing must not hold up the other nodes.
+  if (out_.empty() || writing_ || AnyLockHeld()) return;
   std::string data;
   data.swap(out_);
   if (open_ && !out_dead_) Write(data);
 }
 
+void FdPort::DropOutput() {
+  dropped_ = true;
+  out_.clear();
+  answers_.clear();
+}
+
 void FdPort::SendAnswers() {
-  if (answers_.empty() || !open_ || out_dead_) return;
+  if (answers_.empty() || !open_ || out_dead_ || dropped_) return;
   // Behind what the door has sent already, and at once: the client may be waiting for them.
   out_ += answers_;
   answers_.clear();
@@ -147,29 +175,41 @@ void FdPort::SendAnswers() {
 
 void FdPort::Write(std::string_view data) {
   writing_ = true;
+  struct Done {
+    bool& writing;
+    ~Done() { writing = false; }
+  } done{writing_};  // also when the wait's check ends the session
   size_t off = 0;
-  while (off < data.size()) {
+  int64_t moved = GetClock().MonotonicMs();  // when the caller last took a byte
+  while (off < data.size() && !dropped_) {
     const ssize_t n = write(out_fd_, data.data() + off, data.size() - off);
     if (n > 0) {
       off += static_cast<size_t>(n);
+      moved = GetClock().MonotonicMs();
       continue;
     }
     if (n < 0 && errno == EINTR) {
-      if (HangupSignalled()) break;
-      continue;
+      if (!HangupSignalled()) continue;
+      if (SendWaitCheck()) SendWaitCheck()(GetClock().MonotonicMs() - moved);
+      break;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // The line is full (flow control): wait for room, giving up when the caller is gone.
+      // The line is full (flow control, or a caller who reads nothing): wait for room, a signal
+      // or a second, giving up when the caller is gone; the session's checks run meanwhile.
+      std::vector<int> wake;
+      if (HangupWaitFd() >= 0) wake.push_back(HangupWaitFd());
+      GetClock().WaitWritable(out_fd_, wake, GetClock().MonotonicMs() + kSendWaitMs);
       pollfd p{out_fd_, POLLOUT, 0};
-      const int r = poll(&p, 1, kSendWaitMs);
-      if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) out_dead_ = true;
-      if (CarrierLost()) break;
+      if (poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) out_dead_ = true;
+      // The check sees a caller who is gone too, and ends the session at once.
+      const bool lost = CarrierLost();
+      if (SendWaitCheck()) SendWaitCheck()(GetClock().MonotonicMs() - moved);
+      if (lost) break;
       continue;
     }
     out_dead_ = true;  // EPIPE, EIO, ECONNRESET: the caller is gone
     break;
   }
-  writing_ = false;
 }
 
 bool FdPort::CarrierLost() {

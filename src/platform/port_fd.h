@@ -18,6 +18,7 @@ class FdPort : public Port {
   int GetChar() override;
   void Send(std::string_view text) override;
   void Flush() override;
+  void DropOutput() override;
   bool CarrierLost() override;
   int WaitFd() const override { return open_ ? in_fd_ : -1; }
 
@@ -42,6 +43,8 @@ class FdPort : public Port {
   bool open_ = false;
   bool in_eof_ = false;    // end of file, hang-up or a read error: nothing more will come
   bool out_dead_ = false;  // a write failed for good (EPIPE, EIO, reset)
+  bool dropped_ = false;   // DropOutput: the session ends and nothing more is written
+  int out_flags_ = -1;     // the output descriptor's flags before Attach made it non-blocking
   bool telnet_ = false;
   int tty_slot_ = -1;      // the saved modes of a terminal taken raw
   // Telnet: the filter keeps its option states across a close and a new open, and the opening

@@ -2,10 +2,12 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/lock.h"
 #include "platform/port.h"
 
 bool MemoryPort::Open() {
   open_ = true;
+  dropped = false;
   return true;
 }
 
@@ -43,8 +45,17 @@ int MemoryPort::GetChar() {
   return 0;
 }
 
+void MemoryPort::Flush() {
+  // As a real channel: nothing goes out while a lock is held.
+  if (AnyLockHeld()) {
+    ++flushes_under_lock;
+    return;
+  }
+  held = 0;
+}
+
 void MemoryPort::Send(std::string_view text) {
-  if (!open_ || CarrierLost()) return;
+  if (!open_ || dropped || CarrierLost()) return;
   sent.append(text);
   held += text.size();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/console_dialogue.h"
+#include "platform/screen_text.h"
 #include "util/vornutil.h"
 
 namespace {
@@ -15,10 +16,10 @@ void ShowPlayer(Console& con, const PlayerRecord& r) {
   ConColor(con, pccolor::kBrightWhite);
   ConCls(con);
   const std::pair<const char*, std::string> rows[] = {
-      {"               REAL NAME: ", Trim(r.RealName)},
-      {" 1.           ALIAS NAME: ", r.Alias},
+      {"               REAL NAME: ", ScreenSafe(Trim(r.RealName))},
+      {" 1.           ALIAS NAME: ", ScreenSafe(r.Alias)},
       {" 2.                 CASH: ", PrintForm(r.Cash)},
-      {"             LAST PLAYED: ", r.LastPlayed},
+      {"             LAST PLAYED: ", ScreenSafe(r.LastPlayed)},
       {" 3. SCROUNGES LEFT TODAY: ", PrintForm(r.ScroungesToday)},
       {" 4.        BARGAIN VALUE: ", Num(r.Bargain)},
       {" 5.         KISMET VALUE: ", Num(r.Kismet)},

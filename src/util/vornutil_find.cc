@@ -4,6 +4,7 @@
 #include "data/console_dialogue.h"
 #include "platform/files.h"
 #include "platform/lock.h"
+#include "platform/screen_text.h"
 #include "util/vornutil.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // Asks about one field until the answer is Y or N.
 bool IsWanted(Console& con, const std::string& field) {
   for (;;) {
-    ConPrint(con, "Is " + TrimRight(field) + " who you want?");
+    ConPrint(con, "Is " + ScreenSafe(TrimRight(field)) + " who you want?");
     std::string answer = Upper(ConTextEntry(con, "[Y]es or [N]o -> "));
     if (answer == "Y") return true;
     if (answer == "N") return false;

@@ -58,13 +58,10 @@ void ItemEvaluator(Console& con) {
   ConPrint(con, kEvaluatorTitle);
   ConColor(con, pccolor::kGrey);
   {
-    // A missing database holds no item and is not created.
+    // Opening a missing database creates it empty.
     RecordFile db;
-    int64_t total = 0;
-    if (FileExists(kItemFileName)) {
-      db.Open(kItemFileName, kItemRecordSize, false);
-      total = db.Count();
-    }
+    db.Open(kItemFileName, kItemRecordSize, true);
+    const int64_t total = db.Count();
     ConLocate(con, 2, 28);
     ConPut(con, "Items in Database= " + PrintForm(static_cast<double>(total)));
     int64_t counts[kBandCount] = {};

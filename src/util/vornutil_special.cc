@@ -2,6 +2,7 @@
 #include <string>
 
 #include "data/console_dialogue.h"
+#include "platform/screen_text.h"
 #include "util/vornutil.h"
 
 namespace {
@@ -24,10 +25,10 @@ constexpr int64_t kKeptValueRaw = 100000LL * 10000;  // items worth this much ar
 void ShowPlayer(Console& con, const PlayerRecord& r) {
   ConCls(con);
   const std::pair<const char*, std::string> rows[] = {
-      {"               REAL NAME: ", r.RealName},
-      {"              ALIAS NAME: ", r.Alias},
+      {"               REAL NAME: ", ScreenSafe(r.RealName)},
+      {"              ALIAS NAME: ", ScreenSafe(r.Alias)},
       {"                    CASH: ", PrintForm(r.Cash)},
-      {"             LAST PLAYED: ", r.LastPlayed},
+      {"             LAST PLAYED: ", ScreenSafe(r.LastPlayed)},
       {"    SCROUNGES LEFT TODAY: ", PrintForm(r.ScroungesToday)},
       {"           BARGAIN VALUE: ", PrintForm(r.Bargain)},
       {"            KISMET VALUE: ", PrintForm(r.Kismet)},

@@ -244,6 +244,21 @@ TEST(InstallScreens, EveryScreenKeepsTheDisplayRulesAndLeavesItsCellsBlank) {
   }
 }
 
+TEST(InstallScreens, TitleLeadersRunUpToTheCounts) {
+  // The entries left are printed at row 14, column 74, the game starts at row 15, column 70.
+  const Terminal t = Show("vorn.011", Shown::kLines, false);
+  const std::string dot(1, '\xfa');  // CP437 middle dot
+  const struct {
+    int row, count_col;
+  } rows[] = {{14, 74}, {15, 70}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE("row " + std::to_string(r.row));
+    EXPECT_EQ(t.Text(r.row, 53, 1), " ");  // one blank after the label
+    for (int c = 54; c < r.count_col; ++c) EXPECT_EQ(t.Text(r.row, c, 1), dot) << "column " << c;
+    EXPECT_EQ(t.Text(r.row, r.count_col, 3), "   ");
+  }
+}
+
 TEST(InstallScreens, MainMenuCarriesMessageMenuWhereTheGameOverprintsIt) {
   Terminal t = Show("vorn.001", Shown::kLines, false);
   EXPECT_EQ(t.Text(15, 12, 12), "Message Menu");

@@ -69,6 +69,13 @@ TEST_F(ItemAddDialogue, QuitAtOnceLeavesNoDatabase) {
   EXPECT_EQ(passes_, 1);
 }
 
+TEST_F(ItemAddDialogue, TheFirstScanCreatesTheMissingDatabaseEmpty) {
+  ASSERT_TRUE(Run("   \n\n" + std::string(31, 'y') + "\n\n999\n"));  // refused before the scan
+  EXPECT_FALSE(FileExists("vorn.dat"));
+  ASSERT_TRUE(Run("lamp\n0\n\n999\n"));  // scanned, then the price is refused
+  EXPECT_EQ(FileLength("vorn.dat"), 0);
+}
+
 TEST_F(ItemAddDialogue, NonNumericPriceIsAskedAgain) {
   ASSERT_TRUE(Run("lamp\nten\n10\n\n999\n"));
   EXPECT_EQ(ReadItem(1).Price, Currency::Whole(10));

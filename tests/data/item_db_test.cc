@@ -126,7 +126,7 @@ TEST(ItemAdding, PriceMustBeAboveZero) {
   EXPECT_EQ(CheckItemName("Brass Knob", cleaned), NameCheck::kGood);  // no file yet
   EXPECT_FALSE(AddItem(cleaned, Currency()));
   EXPECT_FALSE(AddItem(cleaned, Currency::Whole(-5)));
-  EXPECT_EQ(FileLength("vorn.dat"), -1);  // nothing written
+  EXPECT_EQ(FileLength("vorn.dat"), 0);  // created empty by the scan; nothing written
   EXPECT_TRUE(AddItem(cleaned, Currency::FromRaw(1)));  // 0.0001
   EXPECT_EQ(*ReadWholeFile("vorn.dat"), HandRecord("BRASS KNOB", {1, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(CheckItemName("brass knob", cleaned), NameCheck::kDuplicate);

@@ -35,6 +35,11 @@ class CountingFakeClock : public FakeClock {
     if (before_delay) before_delay();
     FakeClock::WaitFds(fds, deadline_ms);
   }
+  // A write waiting for room on a real channel (the watched memory port is not in it).
+  void WaitWritable(int fd, const std::vector<int>& fds, int64_t deadline_ms) override {
+    if (before_delay) before_delay();
+    FakeClock::WaitWritable(fd, fds, deadline_ms);
+  }
   void SleepMs(int64_t ms) override {
     ExpectFlushed("delay");
     if (before_delay) before_delay();
@@ -42,7 +47,8 @@ class CountingFakeClock : public FakeClock {
   }
   int waits = 0;
   const MemoryPort* watched = nullptr;
-  // Runs at the start of every delay or wait (a delay waits on the caller's line).
+  // Runs at the start of every delay or wait (a delay waits on the caller's line), and of every
+  // wait of a write for room.
   std::function<void()> before_delay;
 
  private:

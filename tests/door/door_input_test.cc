@@ -241,7 +241,9 @@ TEST_F(DoorInputTest, PauseOrExitTakesOneKey) {
   EXPECT_NE(sent.find(E + "[23;19f" + E + "[1;31;40m Press (" + R), std::string::npos);
   EXPECT_EQ(sent.find('X'), std::string::npos);
 
-  EXPECT_EQ(Door().CursorRow, 1);  // put back where it was before the prompt line was cleared
+  // Put back where the clearing of row 23 left it, at its start: what follows comes below.
+  EXPECT_EQ(Door().CursorRow, 23);
+  EXPECT_EQ(Door().CursorCol, 1);
 
   // A plain caller: clearing row 23 puts the tracked cursor there, so no line break comes first,
   // and the prompt's own line break on row 23 scrolls the caller twice.

@@ -157,6 +157,15 @@ TEST_F(DoorPrintTest, BellGoesOnlyToTheCaller) {
   EXPECT_EQ(console.raw_written.find('\a'), std::string::npos);
 }
 
+// A control byte in a text from the files (an item name edited to hold ESC) reaches neither
+// screen; a CP437 letter of 128-159 (an accented letter typed into the item tool) stays a letter.
+TEST_F(DoorPrintTest, ControlBytesStopButCp437LettersStay) {
+  DoorPrint("caf\x82 \x1b[2J\x07\x7f", {.row = 1, .col = 1});
+  EXPECT_EQ(TakeSent(), E + "[1;1f" + E + "[1;37;40mcaf\x82 ?[2J??" + R);
+  EXPECT_EQ(console.Model().At(1, 4).ch, 0x82);
+  EXPECT_EQ(console.Model().At(1, 6).ch, '?');
+}
+
 TEST_F(DoorPrintTest, LocalScreenShowsTheSameColours) {
   DoorPrint("a^b^", {.fg = kYellow, .bg = kBlue, .row = 4, .col = 6, .colourCodes = true});
   const ScreenModel& m = console.Model();

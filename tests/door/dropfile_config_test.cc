@@ -86,8 +86,7 @@ TEST_F(DropOpenTest, MissingDropFileGoesToTheErrorTrapWithItsLocation) {
   } rows[] = {
       {"CALLINFO.BBS", "ERROR #  53  in Line 20 "}, {"DOOR.SYS", "ERROR #  53  in Line 30 "},
       {"DORINFO1.DEF", "ERROR #  53  in Line 40 "}, {"GTUSER.BBS", "ERROR #  53  in Line 45 "},
-      {"PCBOARD.SYS", "ERROR #  53  in Line 50 "},  {"USERS.SYS", "ERROR #  53  in Line 60 "},
-      {"TRIBBS.SYS", "ERROR #  53  in Line 73 "},
+      {"PCBOARD.SYS", "ERROR #  53  in Line 50 "},  {"TRIBBS.SYS", "ERROR #  53  in Line 73 "},
       {"USERINFO.DAT", "ERROR #  53  in Line 30 "},  // its DOOR.SYS is read first
       {"SFDOORS.DAT", "ERROR #  53  in Line 120 "},
   };
@@ -103,6 +102,12 @@ TEST_F(DropOpenTest, MissingDropFileGoesToTheErrorTrapWithItsLocation) {
     // Shown before the error trap clears the screen for its banner.
     EXPECT_NE(TakeSent().find("Error reading System File!!"), std::string::npos);
   }
+  // USERS.SYS is read after its PCBOARD.SYS, whose absence is the PCBOARD.SYS message.
+  DeleteFile("KELVANE.ERR");
+  console.Clear();
+  EXPECT_EQ(ExitStatus([&] { ReadConfigNaming("USERS.SYS"); }), 1);
+  EXPECT_NE(Screen().find("Error reading PCBOARD.SYS"), std::string::npos);
+  EXPECT_EQ(ErrorLog(), "");
   // USERINFO.DAT present, its DOOR.SYS missing: the DOOR.SYS location.
   DeleteFile("KELVANE.ERR");
   WriteFile("userinfo.dat", "JANE DOE\n");
@@ -173,9 +178,14 @@ TEST_F(DropOpenTest, ACallerOnStdioIsToldInOneLineBeforeTheDelayWhenTheDoorCanno
   std::filesystem::create_directories("node9/door.sys");
   std::filesystem::create_directory("big");
   WriteFile("big/door.sys", std::string(1 << 20, 'x'));
+  std::filesystem::create_directories("pcb");
+  WriteFile("pcb/USERS.SYS", std::string(258, '\0'));        // no PCBOARD.SYS beside it
+  std::filesystem::create_directories("nospeed");
+  WriteFile("nospeed/PCBOARD.SYS", std::string(128, ' '));  // no connection speed
   const struct {
     const char* what;
     std::function<void()> start;
+    bool delays = true;  // the refusal waits before it ends
   } failures[] = {
       {"no configuration name", [] { Door().CommandLine = " door.cfg"; DoorReadConfig(); }},
       {"an unknown kind", [] { Door().CommandLine = "chain.cfg"; DoorReadConfig(); }},
@@ -183,6 +193,9 @@ TEST_F(DropOpenTest, ACallerOnStdioIsToldInOneLineBeforeTheDelayWhenTheDoorCanno
       {"a directory in the drop file's place", [this] { ReadConfigNaming("node9/door.sys"); }},
       {"a drop file too long to be one", [this] { ReadConfigNaming("big/door.sys"); }},
       {"GTUSER.BBS without a configuration", [] { Door().CommandLine = "gtuser.bbs"; DoorReadConfig(); }},
+      {"a USERS.SYS without its PCBOARD.SYS", [this] { ReadConfigNaming("pcb/users.sys"); }},
+      {"a PCBOARD.SYS without a connection speed", [this] { ReadConfigNaming("nospeed/pcboard.sys"); },
+       false},
       {"the error trap", [] { DoorErrorTrap(53, 10); }},
   };
   for (const auto& f : failures) {
@@ -201,7 +214,7 @@ TEST_F(DropOpenTest, ACallerOnStdioIsToldInOneLineBeforeTheDelayWhenTheDoorCanno
       clock.before_delay = nullptr;
       out.Restore();
       // With a sysop screen the sysop sees the reason there, and the caller's line is not sent.
-      EXPECT_EQ(atFirstDelay, sysopScreen ? "" : kLine);
+      EXPECT_EQ(atFirstDelay, !f.delays ? "<no delay>" : sysopScreen ? "" : kLine);
       EXPECT_EQ(out.Take(), sysopScreen ? "" : kLine);
     }
   }
@@ -215,6 +228,26 @@ TEST_F(DropOpenTest, ACallerOnStdioIsToldInOneLineBeforeTheDelayWhenTheDoorCanno
     EXPECT_EQ(ExitStatus([] { DoorErrorTrap(53, 5); }), 1);
     out.Restore();
     EXPECT_EQ(out.Take(), "");
+  }
+}
+
+// A drop file that is no regular file (a FIFO, which would block the door at its open; a link
+// to /dev/zero, which would never end) or is larger than any drop file is refused at once with
+// the error path, whatever its reader.
+TEST_F(DropOpenTest, AFifoADeviceOrAnOversizeDropFileIsRefusedWithoutWaiting) {
+  for (const char* dir : {"fifo", "zero", "big"}) std::filesystem::create_directory(dir);
+  ASSERT_EQ(mkfifo("fifo/door.sys", 0666), 0);
+  ASSERT_EQ(mkfifo("fifo/pcboard.sys", 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero/door.sys"), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero/dorinfo1.def"), 0);
+  WriteFile("big/door.sys", "COM1:\n" + std::string(3 << 20, '\n'));
+  for (const char* drop : {"fifo/door.sys", "fifo/pcboard.sys", "zero/door.sys",
+                           "zero/dorinfo1.def", "big/door.sys"}) {
+    SCOPED_TRACE(drop);
+    DeleteFile("KELVANE.ERR");
+    ConnectCaller();
+    EXPECT_EQ(ExitStatus([&] { ReadConfigNaming(drop); }), 1);
+    EXPECT_NE(ErrorLog().find("Kelvane: ERROR # "), std::string::npos);
   }
 }
 

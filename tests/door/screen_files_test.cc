@@ -38,10 +38,10 @@ TEST_F(ScreenFileTest, PagingAfter21Lines) {
   const std::vector<Case> cases = {
       {20, "", 0, 1, 20, 21},
       {21, "\r", 1, 2, 21, 1},   // paused after the 21st line, then cleared
-      {21, "e", 1, 1, 21, 22},   // "E" in either case stops without clearing
+      {21, "e", 1, 1, 21, 23},   // "E" in either case stops without clearing, at row 23
       {22, "\r", 1, 2, 22, 2},   // the 22nd line on the cleared screen
       {43, "\r\r", 2, 3, 43, 2},
-      {43, "E", 1, 1, 21, 22},   // stopped: line 22 never shown
+      {43, "E", 1, 1, 21, 23},   // stopped: line 22 never shown
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lines) + " lines, answer " + c.typed);

@@ -523,8 +523,10 @@ TEST_F(SessionTest, FailedWritesWhileTheSessionEndsEndItOnceInTheErrorTrap) {
   Door().DropFileActual = "DOOR.SYS";
   WriteFile("DOOR.SYS", "COM1:\r\n");
   int writes = 0;
-  SetFileWriteHook([&writes](const std::string&, int, const char*, size_t, int64_t) -> ssize_t {
-    ++writes;
+  SetFileWriteHook([&writes](const std::string& path, int, const char*, size_t,
+                             int64_t) -> ssize_t {
+    // The lock file's note of who holds a lock is no game file: not counted.
+    if (path != "brindlox.lck") ++writes;
     errno = ENOSPC;
     return -1;
   });

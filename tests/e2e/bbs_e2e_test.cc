@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +104,40 @@ std::string ExpectedDoorSys(int timeLeft) {
   lines[18] = std::to_string(timeLeft);
   return Joined(lines, "\r\n");
 }
+
+// A Unix datagram socket bound where the door is told its system log is; what arrived is read.
+class SystemLogStandIn {
+ public:
+  explicit SystemLogStandIn(const fs::path& path) : path_(path) {
+    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~SystemLogStandIn() {
+    if (fd_ >= 0) close(fd_);
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+  bool ok() const { return fd_ >= 0; }
+  // Every message that has arrived, one after the other.
+  std::string Take() {
+    std::string all;
+    char buf[2048];
+    ssize_t n;
+    while ((n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+      all.append(buf, static_cast<size_t>(n));
+    return all;
+  }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
 
 // The caller's pty: brindlox runs on its slave side as the host would start it.
 class CallerPty : public e2e::PtyRun {
@@ -264,32 +300,46 @@ TEST_F(BbsSession, ABrokenDropFileEndsTheSessionAndSaysWhy) {
     const char* config;
     std::string drop;    // empty: no drop file
     const char* logged;  // the start of the KELVANE.ERR line; nullptr: nothing is logged
-    const char* told;    // what the terminal that started the door reads
+    const char* told;    // what the sysop's log gets, as the door said it on standard error
+    std::string named;   // the sysop's line naming what was looked for, after the directory
   };
   const std::string garbage("\x01\x02\xff\x00\x1b\xfe binary \x07\x10", 16);
   const std::string gtuser = (dir_ / "node1" / "GTUSER.BBS").string();
   const char* kLogged = "(logged in KELVANE.ERR)";
+  const std::string drop = "the drop file " + drop_.string() + " (named in door.cfg)";
   const Case cases[] = {
       {"three lines", "door.cfg", "COM1:\n38400\n8\n", "Kelvane: ERROR #  62  in Line 30  ON ",
-       kLogged},
-      {"binary garbage", "door.cfg", garbage, "Kelvane: ERROR #  57  in Line 30  ON ", kLogged},
-      {"no drop file", "door.cfg", "", "Kelvane: ERROR #  53  in Line 30  ON ", kLogged},
+       kLogged, drop + " names no caller"},
+      {"binary garbage", "door.cfg", garbage, "Kelvane: ERROR #  57  in Line 30  ON ", kLogged,
+       drop + " cannot be used: drop file holds binary data (ERROR # 57 in Line 30)"},
+      {"no drop file", "door.cfg", "", "Kelvane: ERROR #  53  in Line 30  ON ", kLogged,
+       drop + " is missing"},
       {"no configuration file", "nothere.cfg", "COM1:\n", "Kelvane: ERROR #  53  in Line 10  ON ",
-       kLogged},
+       kLogged, "the door configuration file nothere.cfg is missing"},
+      {"a drop file named on the command line that is not there", "/bbs/temp/1/door32.sys",
+       "COM1:\n", "Kelvane: ERROR #  53  in Line 10  ON ", kLogged,
+       "the drop file /bbs/temp/1/door32.sys (named on the command line) is missing"},
       {"a drop file of no known kind", "chain.cfg", "COM1:\n", nullptr,
        "You must specify the path to one of the following:\r\n"
-       "DOOR32.SYS, USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"},
+       "DOOR32.SYS, USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+       "the drop file " + (dir_ / "node1" / "CHAIN.TXT").string() +
+           " (named in chain.cfg) is of no kind the door reads"},
       {"no configuration name", " door.cfg", "COM1:\n", nullptr,
-       "No Configuration file has been specified!"},
+       "No Configuration file has been specified!",
+       "no door configuration file or drop file is named on the command line"},
       {"GTUSER.BBS on the command line", gtuser.c_str(), "COM1:\n", nullptr,
-       "GTUSER.BBS cannot be named on the command line"},
+       "GTUSER.BBS cannot be named on the command line",
+       "GTUSER.BBS (" + gtuser +
+           ") is named on the command line, where a door configuration file must be"},
   };
   WriteFile(game_ / "chain.cfg", (dir_ / "node1" / "CHAIN.TXT").string() + "\nBBS\nA\nB\n");
   WriteFile(dir_ / "node1" / "GTUSER.BBS", "A Joe Caller 1 38400 ANSI 01-01-24 60 60 10:00\n");
   const std::string logBefore = "03-01-2024 10:00:00  ANN entered the game. NODE:1\r\n";
   WriteFile(game_ / "brindlox.log", logBefore);  // a game played before
+  std::string refusedKind;  // the line of the refused kind the game log always gets
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string logAtStart = ReadFile(game_ / "brindlox.log");
     if (!ErrorLogPath().empty()) fs::remove(ErrorLogPath());
     fs::remove(drop_);
     if (!c.drop.empty()) WriteFile(drop_, c.drop);
@@ -301,22 +351,30 @@ TEST_F(BbsSession, ABrokenDropFileEndsTheSessionAndSaysWhy) {
     } else {
       EXPECT_TRUE(ErrorLogPath().empty());
     }
-    // Nobody watches a local screen here, so the terminal that started the door is told, and
-    // the caller, on it, reads one plain line.
-    EXPECT_NE(caller.output.find(c.told), std::string::npos) << caller.output;
+    // Standard error is the caller's pty: the sysop's lines go to the game log, the line naming
+    // the file looked for among them, and the caller reads one plain line, nothing of the sysop's.
+    const std::string log = ReadFile(game_ / "brindlox.log");
+    ASSERT_EQ(log.substr(0, logAtStart.size()), logAtStart);
+    std::string added = log.substr(logAtStart.size());
+    const std::string told = c.told;
+    EXPECT_NE(added.find(told.substr(0, told.find('\r'))), std::string::npos) << added;
+    EXPECT_NE(added.find(" Brindlox: cannot start in " + game_.string() + ": " + c.named + "\r\n"),
+              std::string::npos)
+        << added;
+    const size_t kind = added.find(" Configuration error: ");
+    if (kind != std::string::npos)
+      refusedKind = added.substr(kind, added.find("\r\n", kind) - kind);
+    EXPECT_EQ(caller.output.find(told.substr(0, told.find('\r'))), std::string::npos)
+        << caller.output;
+    EXPECT_EQ(caller.output.find(dir_.string()), std::string::npos) << caller.output;
+    EXPECT_EQ(caller.output.find("Brindlox:"), std::string::npos) << caller.output;
     EXPECT_EQ(Count(caller.output, kCannotStart), 1u) << caller.output;
     EXPECT_EQ(fs::exists(drop_) ? ReadFile(drop_) : "", c.drop);  // never written back
     EXPECT_FALSE(fs::exists(game_ / "brindlox.ply"));
   }
-  // The game log already there gets the refused drop file; only that.
-  const std::string log = ReadFile(game_ / "brindlox.log");
-  ASSERT_EQ(log.substr(0, logBefore.size()), logBefore);
-  const std::string added = log.substr(logBefore.size());
-  EXPECT_EQ(Count(added, "\r\n"), 1u) << added;
-  EXPECT_NE(added.find(" Configuration error: " + Upper((dir_ / "node1" / "CHAIN.TXT").string()) +
-                       " is no drop file the door reads\r\n"),
-            std::string::npos)
-      << added;
+  // The game log already there gets the refused drop file in its own line too.
+  EXPECT_EQ(refusedKind, " Configuration error: " + Upper((dir_ / "node1" / "CHAIN.TXT").string()) +
+                             " is no drop file the door reads");
 }
 
 TEST_F(BbsSession, StartedOutsideTheGameDirectoryItWritesNothingThere) {
@@ -324,18 +382,30 @@ TEST_F(BbsSession, StartedOutsideTheGameDirectoryItWritesNothingThere) {
   const fs::path bin = dir_ / "bin";
   fs::create_directory(bin);
   WriteFile(drop_, ExpectedDoorSys(60));
+  // Standard error is the caller's pty and there is no game log: the system log gets the
+  // sysop's line, here a socket bound in place of /dev/log.
+  const fs::path syslog = dir_ / "log";
+  SystemLogStandIn log(syslog);
+  ASSERT_TRUE(log.ok());
+  setenv("BRINDLOX_SYSLOG", syslog.c_str(), 1);
   for (const std::string& arg : {drop_.string(), (game_ / "door.cfg").string()}) {
     SCOPED_TRACE(arg);
     CallerPty caller(bin, arg);
     EXPECT_EQ(caller.Wait(), 1) << caller.output;
-    EXPECT_NE(caller.output.find("cannot start in " + bin.string() +
-                                 ": it holds no game (sysop.cfg is missing)"),
+    const std::string message = log.Take();
+    EXPECT_EQ(message.rfind("<11>", 0), 0u) << message;
+    EXPECT_NE(message.find(" brindlox["), std::string::npos) << message;
+    EXPECT_NE(message.find("]: Brindlox: cannot start in " + bin.string() +
+                           ": it holds no game (sysop.cfg is missing)"),
               std::string::npos)
-        << caller.output;
+        << message;
+    EXPECT_EQ(caller.output.find("cannot start in"), std::string::npos) << caller.output;
+    EXPECT_EQ(caller.output.find(dir_.string()), std::string::npos) << caller.output;
     EXPECT_EQ(Count(caller.output, kCannotStart), 1u) << caller.output;
     EXPECT_TRUE(fs::is_empty(bin));
     EXPECT_EQ(ReadFile(drop_), ExpectedDoorSys(60));
   }
+  unsetenv("BRINDLOX_SYSLOG");
 }
 
 TEST_F(BbsSession, AChannelSettingTheDoorDoesNotUnderstandIsNamedToTheSysop) {
@@ -453,7 +523,20 @@ TEST_F(BbsSession, AStopSignalDuringTheMaintenanceLetsItFinishAndPayInterestOnce
   const int start = MinuteOfDayNow();
   CallerPty caller(game_, "door.cfg");
   caller.AnswerDetection();
-  ASSERT_TRUE(caller.WaitFor("Running Maintenance")) << caller.output;
+  // The maintenance has begun once its lock is taken (its banner reaches the caller when no lock
+  // is held any more).
+  bool begun = false;
+  for (int i = 0; i < 1000 && !begun; ++i) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = static_cast<int>(LockId::kMaintenance);
+    probe.l_len = 1;
+    ASSERT_EQ(fcntl(lockFd, F_OFD_GETLK, &probe), 0);
+    begun = probe.l_type != F_UNLCK;
+    if (!begun) usleep(10 * 1000);
+  }
+  ASSERT_TRUE(begun) << caller.output;
   usleep(300 * 1000);  // into the banking pass, where the first interest note waits for the lock
   caller.Signal(SIGTERM);
   caller.Signal(SIGTERM);  // a host that insists
@@ -463,6 +546,7 @@ TEST_F(BbsSession, AStopSignalDuringTheMaintenanceLetsItFinishAndPayInterestOnce
   ASSERT_EQ(fcntl(lockFd, F_OFD_SETLK, &fl), 0);
   close(lockFd);
   EXPECT_EQ(caller.Wait(60), 0) << caller.output;
+  EXPECT_NE(caller.output.find("Running Maintenance"), std::string::npos) << caller.output;
 
   const std::string after = ReadFile(game_ / "brindlox.ply");
   ASSERT_EQ(after.size(), ply.size());
@@ -554,7 +638,14 @@ TEST_F(BbsSession, AFullDiskEndsTheSessionLosingNothingAndTheGamePlaysOnceThereI
       if (ReadFile(game / "brindlox.ply").size() != 1711 || node() != "999")
         return "full disk: the player is not saved offline";
       if (ReadFile(game / "brindlox.dat") != score) return "full disk: the score file changed";
-      if (ReadFile(game / "brindlox.log") != log) return "full disk: the game log changed";
+      // The game log as it was; the sysop's line of the error that KELVANE.ERR could not take
+      // may follow it, where the log's last block had room (standard error is the caller's).
+      const std::string logAfter = ReadFile(game / "brindlox.log");
+      if (logAfter != log &&
+          (logAfter.rfind(log, 0) != 0 ||
+           logAfter.find("KELVANE.ERR could not be written", log.size()) == std::string::npos ||
+           logAfter.find('\n', log.size()) != logAfter.size() - 1))
+        return "full disk: the game log changed";
       if (ReadFile(drop) != dropText) return "full disk: the drop file was written back";
       const std::string errors = ReadFile(game / "KELVANE.ERR");
       if (!errors.empty() && errors.back() != '\n') return "full disk: half a line in the error log";

@@ -91,22 +91,27 @@ TEST_F(BrindloxE2E, LocalPlayLogsOnRefusesANodeInUseAndShowsTheLoadingScreen) {
   EXPECT_EQ(Read("version.txt"), "1.00\r\n");
 }
 
-TEST_F(BrindloxE2E, StartedOutsideAGameItRefusesNamingTheDirectoryAndWritesNothing) {
-  Write("brindlox.ply", Record("4  "));  // a game file, but no settings file: no game here
-  PtyRun run(dir_, {"LOCAL"});
-  EXPECT_EQ(run.Wait(), 1);
-  // The local screen moves the cursor over blanks: the words, one blank between them.
+// The local screen moves the cursor over blanks: its words, one blank between them.
+std::string ScreenWords(const std::string& output) {
   std::string words;
-  for (size_t i = 0; i < run.output.size(); ++i) {
-    char c = run.output[i];
+  for (size_t i = 0; i < output.size(); ++i) {
+    char c = output[i];
     if (c == '\x1b') {
-      while (i + 1 < run.output.size() && !std::isalpha(static_cast<unsigned char>(run.output[++i]))) {
+      while (i + 1 < output.size() && !std::isalpha(static_cast<unsigned char>(output[++i]))) {
       }
       c = ' ';
     }
     if (c == ' ' && (words.empty() || words.back() == ' ')) continue;
     words += c;
   }
+  return words;
+}
+
+TEST_F(BrindloxE2E, StartedOutsideAGameItRefusesNamingTheDirectoryAndWritesNothing) {
+  Write("door.cfg", "");  // no file of the game's own: no game here
+  PtyRun run(dir_, {"LOCAL"});
+  EXPECT_EQ(run.Wait(), 1);
+  const std::string words = ScreenWords(run.output);
   EXPECT_NE(words.find("Brindlox cannot start: this directory holds no game."), std::string::npos)
       << words;
   EXPECT_NE(words.find("Directory: " + dir_.string() + " "), std::string::npos) << words;
@@ -115,8 +120,53 @@ TEST_F(BrindloxE2E, StartedOutsideAGameItRefusesNamingTheDirectoryAndWritesNothi
   EXPECT_EQ(words.find("Logon Name"), std::string::npos) << words;
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"brindlox.ply"});
-  EXPECT_EQ(Read("brindlox.ply"), Record("4  "));
+  EXPECT_EQ(left, std::vector<std::string>{"door.cfg"});
+}
+
+TEST_F(BrindloxE2E, AGameDirectoryWithoutItsSettingsFileEndsThroughTheErrorTrap) {
+  // The game's player file and screen, in capitals, but no settings file.
+  Write("BRINDLOX.PLY", Record("4  "));
+  Write("VORN.011", e2e::ReadFile(e2e::kSource + "/install/vorn.011"));
+  PtyRun run(dir_, {"LOCAL"});
+  ASSERT_TRUE(run.WaitFor("Logon Name (Real Name): ")) << run.output;
+  run.Send("Pat Tester\r");
+  ASSERT_TRUE(run.WaitFor("Node Number: "));
+  run.Send("2\r");
+  EXPECT_NE(run.Wait(30), -1);
+  const std::string words = ScreenWords(run.output);
+  EXPECT_EQ(words.find("holds no game"), std::string::npos) << words;
+  EXPECT_NE(words.find("File not found Aborting......."), std::string::npos) << words;
+  EXPECT_NE(words.find("####"), std::string::npos) << words;  // the ERROR! banner
+  const std::string log = Read("KELVANE.ERR");
+  EXPECT_EQ(log.rfind("Kelvane: ERROR #  53  in Line", 0), 0u) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_EQ(Read("BRINDLOX.PLY"), Record("4  "));
+}
+
+TEST_F(BrindloxE2E, BulletinPathsInCapitalsAreCreatedAsSpelt) {
+  const fs::path game = dir_ / "game", text = dir_ / "text";
+  ASSERT_TRUE(e2e::MakeDemoGame(game)) << "make_demo.sh failed";
+  fs::create_directory(text);
+  e2e::WriteFile(text / "blt2.asc", "old");  // an existing file in another case is the one written
+  std::string cfg = e2e::ReadFile(game / "sysop.cfg");
+  cfg = cfg.substr(cfg.find("\r\n", cfg.find("\r\n") + 2));  // lines 1 and 2 replaced
+  e2e::WriteFile(game / "sysop.cfg",
+                 (text / "BLT1.ANS").string() + "\r\n" + (text / "BLT2.ASC").string() + cfg);
+  PtyRun run(game, {"LOCAL"});
+  ASSERT_TRUE(run.WaitFor("Logon Name (Real Name): ")) << run.output;
+  run.Send("Pat Tester\r");
+  ASSERT_TRUE(run.WaitFor("Node Number: "));
+  run.Send("1\r");
+  // The first start of the day runs the maintenance, which ends by writing the bulletins.
+  ASSERT_TRUE(run.WaitFor("players", 30)) << run.output;
+  run.CloseMaster();
+  run.Wait();
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(text)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"BLT1.ANS", "blt2.asc"}));
+  EXPECT_NE(e2e::ReadFile(text / "BLT1.ANS").find("1.]"), std::string::npos);
+  EXPECT_NE(e2e::ReadFile(text / "blt2.asc").find("1.]"), std::string::npos);
 }
 
 }  // namespace

@@ -115,6 +115,9 @@ class PtyRun {
       if (chdir(dir.c_str()) != 0) _exit(126);
       unsetenv("BRINDLOX_PORT");
       setenv("TERM", term, 1);
+      // Standard error is the caller's pty here: a line for the sysop's log outside a game
+      // directory goes to the system log, which in a test is a socket of the test or nowhere.
+      setenv("BRINDLOX_SYSLOG", "/nonexistent/brindlox-test-syslog", 0);
       execv(binary.c_str(), argv.data());
       _exit(127);
     }

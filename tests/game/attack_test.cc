@@ -46,11 +46,17 @@ TEST(AttackSumsTest, EmbezzlingTakesOneToUnderFourPercent) {
   const struct {
     double ts;
     float rnd;
-    double amount;
-  } cases[] = {{50, 0, 1}, {50, kAlmostOne, 1}, {1000, 0, 10}, {1000, 0.5f, 25},
-               {1000, kAlmostOne, 39}, {1, 0, 1}};
+    double amount, left;
+  } cases[] = {{50, 0, 1, 49}, {50, kAlmostOne, 1, 49}, {1000, 0, 10, 990},
+               {1000, 0.5f, 25, 975}, {1000, kAlmostOne, 39, 961}, {1, 0, 1, 0},
+               // What a fractional holding loses is what the embezzler gains, fraction and all.
+               {0.5, 0, 0.5, 0}, {0.5, kAlmostOne, 0.5, 0}, {50.5, 0, 1.5, 49},
+               {1000.25, 0, 10.25, 990},
+               {0, 0.5f, 0, 0}};  // emptied by another node meanwhile: nothing moves
   for (const auto& c : cases) {
-    EXPECT_EQ(EmbezzleAmount(c.ts, c.rnd), c.amount) << c.ts << " at " << c.rnd;
+    const Embezzlement e = EmbezzleShares(c.ts, c.rnd);
+    EXPECT_EQ(e.amount, c.amount) << c.ts << " at " << c.rnd;
+    EXPECT_EQ(e.left, c.left) << c.ts << " at " << c.rnd;
   }
 }
 
@@ -90,6 +96,9 @@ TEST(AttackSumsTest, BillsComeFromCashThenShares) {
       {40000, 250, 21, " 0", false, 39750, 0, 0},
       {300, 300, 21, " 7", false, 0, 0, 7},
       {100, 300, 0, " 50", true, 0, 0, 50},      // no share price: none sold
+      // A worth of 0 or less owes no bill: the record stays, shares and debt alike.
+      {-500, 0, 21, " 10", false, -500, 0, 10},  // worth -290
+      {-210, 0, 21, " 10", false, -210, 0, 10},  // worth 0
   };
   for (const auto& c : cases) {
     PlayerRecord r = NewPlayer("X", "X", "999", 5);
@@ -415,6 +424,17 @@ TEST_F(AttackTest, EmbezzlingMovesSharesPastTheLimit) {
   EXPECT_EQ(a.AttacksLeft, 1);
   EXPECT_EQ(Notes(2), Note("ALICE embezzled  1  shares of stock on 03-05-2024"));
   EXPECT_TRUE(FileExists("LOCAL.BUL"));  // the bulletins were rewritten
+}
+
+TEST_F(AttackTest, EmbezzlingAHalfShareMovesTheHalf) {
+  Give(alice, 1, "BOOK OF PILFER");
+  alice.Tally[3] = " 0";
+  bobby.Tally[3] = " .5";  // as the sysop's editor can set it
+  alice.AttacksLeft = 1;
+  Run("EBOBBY\rY\rM");
+  EXPECT_TRUE(Seen("You embezzled 0.5 shares of stock!"));
+  EXPECT_EQ(TallyValue(ReadBack(2), 3), 0);
+  EXPECT_EQ(TallyValue(ReadBack(1), 3), 0.5);
 }
 
 TEST_F(AttackTest, EmbezzlerCaughtOnEqualRolls) {

@@ -26,6 +26,7 @@
 #include "game/game_fixture.h"
 #include "platform/crash_model.h"
 #include "platform/fs_recorder.h"
+#include "platform/lost_directory.h"
 
 namespace {
 
@@ -203,6 +204,7 @@ TEST_F(CrashModelTest, FailedSyncAtAWaitEndsInTheErrorTrap) {
     fs.FailNext("fdatasync", "today.dat", c.err);
     Caller("\r");
     EXPECT_EQ(RunSession(), 1);
+    ResetLostDirectory();  // the disk found again, as by the next run, to read what was left
     const std::string log = ReadWholeFile("KELVANE.ERR").value_or("");
     EXPECT_EQ(log.rfind("Kelvane: ERROR #  " + std::to_string(c.number) + "  in Line", 0), 0u) << log;
   }

@@ -79,6 +79,15 @@ TEST(FoundItemValueTest, ConditionScalesThePriceInCurrencyAndBooksAreWorthAHundr
       {"BOOK OF KISMET", Money(10), 20, 1000},
       {"BOOK OF KISMET", Money(10), 99, 1000},
       {"TATTERED BOOK OF MAPS", Money(3), 40, 300},        // a database item counts as a book too
+      // At the largest prices a float factor (0.76 a hair below) would lose a dollar.
+      {"GRAND PIANO", Money(6500), 76, 4940},
+      {"GRAND PIANO", Money(6500), 57, 3705},
+      {"GRAND PIANO", Money(6500), 99, 6435},
+      {"SPACE SHUTTLE", Money(900000000000), 29, 261000000000},
+      {"SPACE SHUTTLE", Currency::FromRaw(9000000000000000000), 99, 891000000000000},
+      // The product is rounded to four places before INT: 2.999925 is 2.9999, 1.99995 is 2.
+      {"OLD CLOCK", Currency::FromRaw(39999), 75, 2},
+      {"OLD CLOCK", Currency::FromRaw(39999), 50, 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FoundItemValue(c.price, c.condition, c.name), Money(c.value)) << c.name;
@@ -143,6 +152,9 @@ TEST(PayDoctorsBillTest, CashFirstThenSharesForNothing) {
       {300, "0", 21, 1000, 300, 0, false},    // cannot pay, no shares: not charged
       {150.75, "0", 21, 0, 150, 0, false},    // a bill of 0 still takes the cash down to INT
       {-400, " 30", 21, 0, 0, 11, true},      // and a debt is a shortfall: INT(400 / 21) sold
+      // A worth of 0 or less owes no bill: the record stays, shares and debt alike.
+      {-500, " 10", 21, 0, -500, 10, false},  // worth -290
+      {-210, " 10", 21, 0, -210, 10, false},  // worth 0
   };
   for (const auto& c : cases) {
     PlayerRecord p = NewPlayer("A", "A", "1", 5);

@@ -11,6 +11,7 @@
 #include "game/session_state.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
+#include "platform/lost_directory.h"
 
 namespace {
 
@@ -177,25 +178,26 @@ TEST_F(MainMenuTest, TopTenWithAnUnwritableBulletinEndsInTheErrorTrapWithThePlay
   EXPECT_FALSE(Saw("Top Ten Players!"));
 }
 
-// The disk fails the player record's write before the scrounging screen: a run-time error of the
-// main module, logged, with the player then saved offline and the record otherwise as it was.
+// The disk fails the player record's write after a search of the scrounging screen: a run-time
+// error, logged, with the player then saved offline and the record's cash as it was.
 TEST_F(MainMenuTest, AFailedRecordWriteEndsInTheErrorTrapLoggedWithThePlayerOffline) {
   PlayerRecord bob = Bob();
   bob.Cash = Currency::Whole(1500);
   bool failed = false;
   SetFileWriteHook([&failed](const std::string& path, int fd, const char* data, size_t size,
                              int64_t offset) -> ssize_t {
-    if (!failed && path.find("brindlox.ply") != std::string::npos && Door().DoorKey == "G") {
+    if (!failed && path.find("brindlox.ply") != std::string::npos && Door().DoorKey == "L") {
       failed = true;
       errno = EIO;
       return -1;
     }
     return RealFileWrite(fd, data, size, offset);
   });
-  Play(bob, "G");
+  Play(bob, "GL");
   SetFileWriteHook(nullptr);
+  ResetLostDirectory();  // the disk found again, as by the next run, to read what was left
   EXPECT_TRUE(failed);
-  EXPECT_EQ(Door().DoorKey, "G");
+  EXPECT_EQ(Door().DoorKey, "L");
   const std::string log = ReadWholeFile("KELVANE.ERR").value_or("");
   EXPECT_EQ(log.rfind("Kelvane: ERROR #  57  in Line", 0), 0u) << log;
   EXPECT_EQ(log.find("\n"), log.size() - 1);  // one line

@@ -146,15 +146,17 @@ class NodeWatchingPort : public MemoryPort {
   std::vector<std::string> nodes;
 };
 
-TEST_F(PlayerEntryTest, SameDayEntryIsMarkedOnlineWhileItPlays) {
+TEST_F(PlayerEntryTest, SameDayEntryPlaysMarkedOffline) {
   PutPlayer(1, Player("BOB SMITH", "BOBBY", kToday));
   NodeWatchingPort watch;
   watch.Open();
   Door().port = &watch;
   watch.Type("\r", clock.MonotonicMs() + 20000);  // past the title; then silence at the menu
   RunSession();
-  EXPECT_NE(std::find(watch.nodes.begin(), watch.nodes.end(), "2  "), watch.nodes.end());
-  EXPECT_EQ(Trim(ReadBack(1).Node), "999");  // and offline again once the caller is gone
+  // A later entry the same day leaves the marker alone: other nodes see the player as offline.
+  ASSERT_FALSE(watch.nodes.empty());
+  for (const std::string& node : watch.nodes) EXPECT_EQ(node, "999");
+  EXPECT_EQ(Trim(ReadBack(1).Node), "999");
 }
 
 // The kismet gamble on a bill of 600: a kismet of 0 always fails and doubles the bill to 1200.

@@ -57,19 +57,25 @@ TEST_F(SessionLimitsTest, ASilentCallerAtTheMenuGetsTheKeyboardTimeout) {
 }
 
 // Once the time left is below 2 the session ends at that very poll: at the minute that takes the
-// caller there, or at the sysop's key that takes the time away.
+// caller there, or at the sysop's key that takes the time away. Minutes are the clock's: a call
+// that starts at 10:00:50 has used one at 10:01:00.
 TEST_F(SessionLimitsTest, TimeRunningOutEndsTheSessionAtOnce) {
   const struct {
     const char* what;
     int allowed;
+    int startSecond;   // the second of the minute the call starts at
     int downAtSecond;  // the sysop's Down arrow (five minutes less); 0 for none
     double endsAt;
   } cases[] = {
-      {"two minutes allowed, the first minute passes", 2, 0, 60},
-      {"six minutes allowed, the sysop takes five", 6, 25, 25},
+      {"two minutes allowed, the first minute passes", 2, 0, 0, 60},
+      {"six minutes allowed, the sysop takes five", 6, 0, 25, 25},
+      {"one minute allowed: ended at the first poll, after the terminal detection", 1, 0, 0, 4},
+      {"three minutes allowed from 10:00:50: ended at 10:02:00", 3, 50, 0, 70},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    clock.SetWall(WallTime{2024, 3, 5, 10, 0, c.startSecond});
+    DeleteFile("today.dat");  // the earlier cases' entries do not count against this one
     Begin(c.allowed);
     const int64_t start = clock.MonotonicMs();
     port.Type("\r", start + 20000);

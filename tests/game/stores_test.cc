@@ -226,6 +226,21 @@ TEST_F(StoresTest, TheLastBadBargainClosesTheStore) {
       << "the closed store greets nobody";
 }
 
+TEST_F(StoresTest, TheStoreMarkIsRemovedInTheTablesBackground) {
+  // After a sale (the tidy-up) and after quitting at the item prompt: column 30 of the table's
+  // rows is the screen's black again, not a red stripe.
+  for (const char* keys : {"3\r1\rAQ\rQ\r", "3\rQ\rQ\r"}) {
+    SCOPED_TRACE(keys);
+    NewCall();
+    Stores(Bob(), keys);
+    EXPECT_TRUE(SawText("<"));
+    for (int row = 2; row <= 21; ++row) {
+      EXPECT_EQ(Cells(row, 30, 1), " ") << "row " << row;
+      EXPECT_EQ(At(row, 30).attr & 0x70, 0) << "row " << row;
+    }
+  }
+}
+
 TEST_F(StoresTest, RefusedItemsAreNotOffered) {
   const struct {
     const char* name;

@@ -205,6 +205,26 @@ TEST_F(BulletinTest, ColourBulletinLineByLineAndItsLocalCopy) {
   EXPECT_EQ(Read("LOCAL.BUL"), Lines(expected));
 }
 
+// Names with control bytes (an alias edited in the player file, a high-score name in the score
+// file) go into all three bulletins with a stand-in per byte: the plain one holds no ESC at all.
+TEST_F(BulletinTest, ControlBytesInNamesReachNoBulletinRaw) {
+  AddPlayer(std::string("\x1b[2J\x9b") + "1mX\a", 9);
+  WriteFile("brindlox.dat", "\"\x1b]0;T\a\"\r\n5000\r\n\"01-02-2024\"\r\n\"W\x9b" "2J\"\r\n1\r\n"
+                            "\"03-05-2024\"\r\n3\r\n");
+  BULLETIN();
+  const std::string colour = Read("color.bul"), plain = Read("mono.bul");
+  EXPECT_NE(colour.find("[37m" + Pad20("?[2J?1MX?") + "  $9"), std::string::npos) << colour;
+  EXPECT_NE(colour.find("High Score: $5,000 by ?]0;T? on"), std::string::npos);
+  EXPECT_NE(colour.find("Last Month's: $1 by W?2J"), std::string::npos);
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+  for (const std::string& text : {colour, Read("LOCAL.BUL"), plain}) {
+    EXPECT_EQ(text.find('\x9b'), std::string::npos);
+    EXPECT_EQ(text.find('\a'), std::string::npos);
+    EXPECT_EQ(text.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(text.find("\x1b[2J\x9b"), std::string::npos);
+  }
+}
+
 TEST_F(BulletinTest, PlainBulletinLineByLine) {
   FourPlayers();
   BULLETIN();

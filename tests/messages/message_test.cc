@@ -14,8 +14,10 @@
 #include "game/sent_at.h"
 #include "messages/message.h"
 #include "messages/message_file.h"
+#include "messages/note_limits.h"
 #include "messages/wall.h"
 #include "platform/files.h"
+#include "platform/free_space.h"
 
 namespace {
 
@@ -204,6 +206,39 @@ TEST_F(MessageTest, ListShowsTwentyAliasesAScreen) {
   EXPECT_EQ(Offered(), std::vector<std::string>{});
 }
 
+// An alias edited in the player file to hold a terminal's controls (an OSC title, a clear, an
+// 8-bit CSI) reaches another caller's list, the recipient question and the sysop's mirror with
+// a stand-in for each control byte, keeping its width; a message file with controls in it is
+// shown the same way.
+TEST_F(MessageTest, ControlBytesFromTheFilesNeverReachTheScreens) {
+  const std::string hostile = std::string("\x1b]0;X\a\x1b[2J") + "\x9b" + "2J";
+  AddPlayers({"WRITER", "EVIL"});
+  {
+    PlayerFile f;
+    f.Open();
+    PlayerRecord r = f.Read(2);
+    r.Alias = hostile;
+    f.Write(2, r);
+  }
+  const std::string shown = "?]0;X??[2J?2J";
+  EXPECT_FALSE(Run("Elist\r\rE\r\rnM"));
+  for (char c : port.sent.substr(0))
+    if (c == '\a' || c == '\x9b') ADD_FAILURE() << "a control byte was sent";
+  EXPECT_EQ(port.sent.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(port.sent.find("\x1b[2J\x9b"), std::string::npos);
+  EXPECT_TRUE(SentAt(port.sent, 2, 30, Pad(shown, 20)));  // LIST: the field's width kept
+  EXPECT_NE(Offered(), std::vector<std::string>{});
+  EXPECT_EQ(Offered().back(), shown);
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(console.Model().RowText(row).find("\x1b"), std::string::npos);
+
+  WriteFile("1.MSG", "==========\r\nMessage from EVIL on 03-05-2024\r\n\x1b[2J\x9b" "1mhi\r\n");
+  EXPECT_FALSE(Run("R\rNM"));
+  EXPECT_NE(Shown().find("?[2J?1mhi"), std::string::npos);
+  EXPECT_EQ(port.sent.find("\x1b[2J\x9b"), std::string::npos);
+  EXPECT_EQ(port.sent.find('\x9b'), std::string::npos);
+}
+
 TEST_F(MessageTest, ReadingTheOwnFileAndTheKillQuestion) {
   AddPlayers({"WRITER"});
   const std::string held =
@@ -291,6 +326,89 @@ TEST_F(MessageTest, WallNotesAreAppendedWhole) {
   EXPECT_FALSE(Run("Wnew\r\r\r\r\r\r\r\r\r\rNSM"));
   EXPECT_EQ(File("gwall.dat"), WallBytes({"kept"}, "A", "01-01-2024") +
                                    WallBytes({"new"}, "WRITER", "03-05-2024"));
+}
+
+// A day's share of wall notes and of messages per player: the next one is refused with one line
+// before anything is typed, the menu goes on, other players and the next day are not held back;
+// the counts live in notes.dat, apart from the wall and the message files.
+TEST_F(MessageTest, DailyCapsOfWallNotesAndMessagesPerPlayer) {
+  AddPlayers({"WRITER", "OTHER"});
+  const std::string wallNote = "W" + std::string(10, '\r') + "NS";
+  const std::string message = "EOTHER\rY" + std::string("hi\r\r\r\r\r") + "NS";
+  const struct {
+    const char* what;
+    std::string keys;
+    int cap;
+    std::string refusal;
+  } cases[] = {
+      {"wall notes", wallNote, kDailyWallNotes,
+       "You have written on the wall 50 times today: come back tomorrow."},
+      {"messages", message, kDailyMessages, "You have left 50 messages today: come back tomorrow."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFile("gwall.dat");
+    DeleteFile("2.MSG");
+    DeleteFile(kNoteCountFileName);
+    std::string keys;
+    for (int i = 0; i < c.cap; ++i) keys += c.keys;
+    EXPECT_FALSE(Run(keys + "M"));
+    EXPECT_EQ(Shown().find(c.refusal), std::string::npos);
+    const int64_t wallBefore = WallCount();
+    const std::string messagesBefore = File("2.MSG");
+    const bool wall = std::string(c.what) == "wall notes";
+    EXPECT_EQ(wall ? wallBefore : static_cast<int64_t>(Count(messagesBefore, "==========")),
+              c.cap);
+    // The next one is refused at once: the keys meant for the editor act on the menu instead,
+    // which ignores them, and M leaves it.
+    EXPECT_FALSE(Run(c.keys.substr(0, 1) + "M"));
+    EXPECT_NE(Shown().find(c.refusal), std::string::npos);
+    EXPECT_EQ(WallCount(), wallBefore);
+    EXPECT_EQ(File("2.MSG"), messagesBefore);
+    // Another player is not held back.
+    EXPECT_FALSE(Run(wall ? c.keys + "M" : "EWRITER\rYx\r\r\r\r\rNSM", 2));
+    EXPECT_EQ(Shown().find(c.refusal), std::string::npos);
+    // The next day the share is whole again.
+    clock.SetWall(WallTime{2024, 3, 6, 10, 0, 0});
+    EXPECT_FALSE(Run(c.keys + "M"));
+    EXPECT_EQ(Shown().find(c.refusal), std::string::npos);
+    clock.SetWall(WallTime{2024, 3, 5, 10, 0, 0});
+  }
+  EXPECT_NE(File(kNoteCountFileName).find("\"WRITER\""), std::string::npos);
+}
+
+// Below the free-space floor (the smaller of 64 MB and 1 % of the file system) no new note or
+// message is taken, with one line on the screen; play goes on, and above it they are taken again.
+TEST_F(MessageTest, NoNewNotesBelowTheFreeSpaceFloor) {
+  AddPlayers({"WRITER"});
+  SpaceFree space;
+  SetFreeSpaceProbe([&](const std::string&, SpaceFree& out) {
+    out = space;
+    return true;
+  });
+  const std::string refusal = "The game's disk is nearly full: no new notes for now.";
+  const std::string wallNote = "W" + std::string(10, '\r') + "NS";
+  const struct {
+    int64_t free, total;
+    bool taken;
+  } cases[] = {
+      {64LL << 20, 1LL << 40, true},          // a large disk: the floor is 64 MB
+      {(64LL << 20) - 1, 1LL << 40, false},
+      {2LL << 20, 100LL << 20, true},         // a small one: 1 % of it
+      {(1LL << 20) - 1, 100LL << 20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free);
+    space = SpaceFree{c.free, c.total};
+    const int64_t before = WallCount();
+    EXPECT_FALSE(Run(wallNote + "EWRITER\rYhi\r\r\r\r\rNSM"));
+    EXPECT_EQ(WallCount(), before + (c.taken ? 1 : 0));
+    EXPECT_EQ(Count(File("1.MSG"), "Message from"), c.taken ? 1u : 0u);
+    // Refused, the keys meant for the editor reach the menu, whose W and E are refused again.
+    EXPECT_EQ(Count(Shown(), refusal) == 0, c.taken);
+    DeleteFile("1.MSG");
+  }
+  SetFreeSpaceProbe(nullptr);
 }
 
 TEST_F(MessageTest, WallIsReadNewestFirst) {

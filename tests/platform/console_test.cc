@@ -415,6 +415,13 @@ TEST_F(TerminalConsoleTest, PcCharactersAsUtf8OnlyInAUtf8Locale) {
   Shown();
   con_->Write("\xb0");
   EXPECT_EQ(Shown(), "\xb0\x1b[1;2H");
+  // 128-159 would be 8-bit controls (CSI, OSC ...) on such a terminal: the glyphs' nearest ASCII.
+  con_->PutText(24, 1, "M\x81ller\x9b\x9d\x80\x9f", 0x07);
+  const std::string shown = Shown();
+  EXPECT_NE(shown.find("Muller"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("cYCf"), std::string::npos) << shown;
+  for (char c : shown)
+    EXPECT_FALSE(static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9f);
 }
 
 TEST_F(TerminalConsoleTest, ResumeRepaintsTheWholeScreen) {

@@ -1,6 +1,7 @@
 // A test's hold on the file layer's directory reads while in scope: every readdir goes to `read`
 // with the path of the directory being read, which may pass it on to the real readdir (Real) or
-// fail it (nullptr with errno set), as a failing disk or network share does.
+// fail it (nullptr with errno set), as a failing disk or network share does. At its end the
+// directory is found again, as by the next run of a program.
 #pragma once
 #include <dirent.h>
 
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "platform/fs_ops.h"
+#include "platform/lost_directory.h"
 
 class DirectoryReadSeam {
  public:
@@ -26,6 +28,7 @@ class DirectoryReadSeam {
   ~DirectoryReadSeam() {
     Fs().opendir = open_;
     Fs().readdir = readdir_;
+    ResetLostDirectory();
   }
   DirectoryReadSeam(const DirectoryReadSeam&) = delete;
   DirectoryReadSeam& operator=(const DirectoryReadSeam&) = delete;

@@ -61,11 +61,12 @@ TEST_F(FileSync, RewriteOfUnchangedContentsWritesNothing) {
 }
 
 // A failed sync of the temporary file: no rename, the old file kept, no temporary left, and the
-// run-time error of a failing device or of a full disk.
+// run-time error of a full disk or a read-only one (a device error loses the game directory:
+// lost_directory_test.cc).
 TEST_F(FileSync, FailedSyncOfARewriteKeepsTheOldFile) {
   const struct {
     int err, number;
-  } cases[] = {{EIO, 57}, {ENOSPC, 61}, {EDQUOT, 61}, {EROFS, 57}};
+  } cases[] = {{ENOSPC, 61}, {EDQUOT, 61}, {EROFS, 57}};
   WriteWholeFile("tplay.dat", "41\r\n");
   for (const auto& c : cases) {
     FsRecorder fs;
@@ -127,7 +128,7 @@ TEST_F(FileSync, SyncPointSyncsEachChangedFileAndDirectoryOnce) {
 TEST_F(FileSync, FailedSyncPointIsAnErrorNeverARetry) {
   const struct {
     int err, number;
-  } cases[] = {{EIO, 57}, {ENOSPC, 61}, {EDQUOT, 61}};
+  } cases[] = {{ENOSPC, 61}, {EDQUOT, 61}, {EROFS, 57}};
   for (const auto& c : cases) {
     FsRecorder fs;
     AppendToFile("brindlox.log", "line\r\n");

@@ -15,6 +15,7 @@
 
 #include "platform/error_of.h"
 #include "platform/files.h"
+#include "platform/lost_directory.h"
 #include "platform/scratch_dir.h"
 #include "platform/small_file_system.h"
 
@@ -39,7 +40,11 @@ class FailingDisk {
       return put;
     });
   }
-  ~FailingDisk() { SetFileWriteHook(nullptr); }
+  // The disk found again, as by the next run of a program.
+  ~FailingDisk() {
+    SetFileWriteHook(nullptr);
+    ResetLostDirectory();
+  }
 
  private:
   size_t room_;
@@ -83,11 +88,10 @@ TEST(FailedWrite, IsARunTimeErrorAndLeavesTheFileAsItWas) {
   const Fault faults[] = {
       {"disk full", 0, ENOSPC, 61},
       {"quota", 0, EDQUOT, 61},
-      {"device error", 0, EIO, 57},
       {"short write, then full", 3, ENOSPC, 61},
       {"short write, then no progress", 5, 0, 61},
-      {"short write, then device error", 3, EIO, 57},
   };
+  // (A device error loses the game directory: lost_directory_test.cc.)
   for (const Operation& op : Operations()) {
     for (const Fault& f : faults) {
       SCOPED_TRACE(std::string(op.name) + ", " + f.name);

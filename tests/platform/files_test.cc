@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "platform/directory_readings.h"
+#include "platform/lock.h"
 #include "platform/runtime_error.h"
 #include "platform/scratch_dir.h"
 
@@ -198,9 +201,33 @@ TEST(DirectoryListing, AnyNumberOfMissingNamesCostsOneReadingOfTheDirectory) {
     for (int n = 1; n <= 50; ++n) AppendToFile(std::to_string(n) + ".msg", "y", &listing);
   }
   EXPECT_EQ(readings.count(), 1);
-  // Without a listing every miss reads the directory again.
+  // Without a listing a miss reads the directory again when it has changed since: each of these
+  // appends made a name.
   for (int n = 51; n <= 53; ++n) AppendToFile(std::to_string(n) + ".MSG", "z");
   EXPECT_EQ(readings.count(), 4);
+}
+
+// A name missing in every spelling, asked for again and again in a directory that does not
+// change, costs one reading of it; a mixed-case name copied in later is found, even within the
+// tick of the directory's time of change; one deleted is missing again.
+TEST(FileNames, MissingNameReadsAnUnchangedDirectoryOnce) {
+  ScratchDir dir;
+  Touch("keep.dat");
+  // The directory last changed a while ago, as between two sessions.
+  const timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", old, 0), 0);
+  DirectoryReadings readings;
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(FileExists("NOSTATUS.DAT"));
+    EXPECT_EQ(ReadWholeFile("Missing.Txt"), std::nullopt);
+  }
+  EXPECT_EQ(readings.count(), 1);
+  Touch("NoStatus.Dat");
+  EXPECT_TRUE(FileExists("NOSTATUS.DAT"));
+  EXPECT_EQ(ResolvePath("nostatus.dat"), "NoStatus.Dat");
+  EXPECT_TRUE(DeleteFile("NOSTATUS.DAT"));
+  EXPECT_FALSE(FileExists("nostatus.dat"));
+  EXPECT_EQ(ResolvePath("NOSTATUS.DAT"), "nostatus.dat");  // a new one is made in lower case
 }
 
 TEST(RecordFile, CountsReadsWritesAndAppends) {
@@ -251,3 +278,104 @@ TEST(SplitLines, EndsOfLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the file layer reported as refused links, for one test.
+class RefusedLinks {
+ public:
+  RefusedLinks() {
+    SetLinkRefusedReport([this](const std::string& path) { names.push_back(path); });
+  }
+  ~RefusedLinks() { SetLinkRefusedReport(nullptr); }
+  std::vector<std::string> names;
+};
+
+std::string Contents(const std::string& name) {
+  FILE* f = fopen(name.c_str(), "rb");
+  if (f == nullptr) return "<missing>";
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+}  // namespace
+
+// Whoever can write the game directory must not make the door write through a link: appends,
+// record writes and the lock file refuse a link (dangling or not) and report it; the file it
+// points at stays as it was, and a missing target is not created.
+TEST(GameDirectoryLinks, WhatIsWrittenInPlaceRefusesASymbolicLink) {
+  ScratchDir dir;
+  mkdir("outside", 0777);
+  const struct {
+    const char* what;
+    const char* name;
+    std::function<void()> write;
+  } cases[] = {
+      {"append", "1.msg", [] { AppendToFile("1.msg", "Message text\r\n"); }},
+      {"record file", "brindlox.ply",
+       [] {
+         RecordFile f;
+         f.Open("brindlox.ply", 16);
+         f.Write(1, std::string(16, 'r'));
+       }},
+  };
+  for (const auto& c : cases) {
+    for (bool dangling : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (dangling ? ", dangling link" : ", link to a file"));
+      const std::string target = std::string("outside/") + c.name;
+      unlink(target.c_str());
+      if (!dangling) Touch(target, "mine\n");
+      unlink(c.name);
+      ASSERT_EQ(symlink(target.c_str(), c.name), 0);
+      RefusedLinks refused;
+      EXPECT_EQ(ErrorOf(c.write), 75);
+      EXPECT_EQ(Contents(target), dangling ? "<missing>" : "mine\n");
+      EXPECT_EQ(refused.names, std::vector<std::string>{c.name});
+    }
+  }
+  // A file the BBS names by an absolute path (its user file, written back in place) is its own
+  // layout: a link there is followed.
+  Touch("outside/users", std::string(16, 'u'));
+  ASSERT_EQ(symlink((dir.path() + "/outside/users").c_str(), "users.lnk"), 0);
+  RecordFile users;
+  users.Open(dir.path() + "/users.lnk", 16, false);
+  users.Write(1, std::string(16, 'w'));
+  users.Close();
+  EXPECT_EQ(Contents("outside/users"), std::string(16, 'w'));
+  // The lock file: a link to a missing path creates nothing there.
+  ASSERT_EQ(symlink("outside/made.lck", "brindlox.lck"), 0);
+  RefusedLinks refused;
+  EXPECT_EQ(ErrorOf([] { GameLock lock(LockId::kGameLog); }), 75);
+  EXPECT_EQ(Contents("outside/made.lck"), "<missing>");
+  EXPECT_EQ(refused.names, std::vector<std::string>{"brindlox.lck"});
+  EXPECT_FALSE(AnyLockHeld());
+}
+
+// Reads of whole files take regular files up to the cap and nothing else: a FIFO (which would
+// block at its open), a device (endless) or a directory, directly or through a link, reads as no
+// file, at once.
+TEST(Files, WholeFileReadsOnlyOfRegularFilesUpToTheCap) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo("fifo.sys", 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero.sys"), 0);
+  ASSERT_EQ(symlink("fifo.sys", "tofifo.sys"), 0);
+  mkdir("dir.sys", 0777);
+  Touch("max.txt", std::string(kMaxWholeFile, 'm'));
+  Touch("big.txt", std::string(kMaxWholeFile + 1, 'b'));
+  Touch("plain.txt", "text\r\n");
+  ASSERT_EQ(symlink("plain.txt", "link.txt"), 0);
+  for (const char* name : {"fifo.sys", "zero.sys", "tofifo.sys", "dir.sys", "big.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadWholeFile(name), std::nullopt);
+  }
+  EXPECT_EQ(ReadWholeFile("max.txt").value_or("").size(), static_cast<size_t>(kMaxWholeFile));
+  EXPECT_EQ(ReadWholeFile("link.txt"), "text\r\n");  // a link to a file is read as the file
+  EXPECT_EQ(ReadWholeFile("plain.txt", 4), std::nullopt);  // a caller's own cap
+  // Records too: a FIFO in a record file's place is refused, not waited on.
+  RecordFile f;
+  EXPECT_EQ(ErrorOf([&] { f.Open("fifo.sys", 16, false); }), 75);
+}

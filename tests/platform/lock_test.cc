@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <functional>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/port.h"
 #include "platform/runtime_error.h"
 #include "platform/scratch_dir.h"
 
@@ -123,6 +127,103 @@ TEST(RecordLock, ReadChangeWriteOfOneRecordFromSeveralProcessesIsExact) {
   EXPECT_EQ(rec, std::string(16, 'a'));
   f.Read(3, rec);
   EXPECT_EQ(rec, std::string(16, 'c'));
+}
+
+// The test's own hold of a lock byte, as another node's.
+class HeldByTest {
+ public:
+  explicit HeldByTest(LockId id) : fd_(open("brindlox.lck", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<int>(id);
+    fl.l_len = 1;
+    EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &fl), 0);
+  }
+  ~HeldByTest() { close(fd_); }
+  int fd() const { return fd_; }  // a forked child closes its copy: the hold is the test's alone
+ private:
+  int fd_;
+};
+
+// A node waiting for a lock another holds ends on a hang-up or a stop from outside, through the
+// stop the door installs (here: the child's exit status 7), whether the signal comes while it
+// waits or came just before. Holding a lock already, it waits on and finishes its change.
+TEST(GameLock, AWaitEndsOnAHangUpOrAStopUnlessALockIsHeldAlready) {
+  ScratchDir dir;
+  const struct {
+    int sig;
+    bool holding;
+    int status;  // the child's exit status
+  } cases[] = {{SIGHUP, false, 7}, {SIGTERM, false, 7}, {SIGINT, false, 7},
+               {SIGTERM, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sig) + (c.holding ? " holding a lock" : ""));
+    auto held = std::make_unique<HeldByTest>(LockId::kMessages);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(20);
+      close(held->fd());
+      InstallHangupSignal();
+      InstallStopSignals();
+      SetLockWaitStop([] { _exit(7); });
+      std::optional<GameLock> outer;
+      if (c.holding) outer.emplace(LockId::kScoreFile);
+      (void)!write(ready[1], "r", 1);
+      GameLock lock(LockId::kMessages);
+      _exit(HangupSignalled() ? 0 : 3);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    usleep(100 * 1000);  // into the wait, most likely; before it is handled the same way
+    kill(pid, c.sig);
+    if (c.holding) {
+      usleep(300 * 1000);
+      held.reset();  // the other node lets go: the waiting one takes the lock and finishes
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    close(ready[0]);
+    close(ready[1]);
+  }
+}
+
+// A wait longer than the report time (a minute; shorter here) is reported once, naming the lock
+// and the node that holds it as its note in the lock file says.
+TEST(GameLock, ALongWaitIsReportedOnceWithTheHolder) {
+  ScratchDir dir;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);
+    SetLockHolderName("node 7");
+    GameLock lock(LockId::kMessages);
+    (void)!write(ready[1], "r", 1);
+    usleep(1200 * 1000);
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  std::vector<std::string> reports;
+  SetLockWaitReport([&](const std::string& line) { reports.push_back(line); });
+  SetLockReportAfterMs(200);
+  { GameLock lock(LockId::kMessages); }
+  SetLockReportAfterMs(60 * 1000);
+  SetLockWaitReport(nullptr);
+  waitpid(pid, nullptr, 0);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("Waited over a minute for the messages lock, held by node 7 (process " +
+                                 std::to_string(pid) + ")",
+                             0),
+            0u)
+      << reports[0];
+  close(ready[0]);
+  close(ready[1]);
 }
 
 }  // namespace

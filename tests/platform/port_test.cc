@@ -16,11 +16,14 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/lock.h"
 #include "platform/port.h"
 #include "platform/read_waiting.h"
+#include "platform/scratch_dir.h"
 #include "platform/wait.h"
 
 namespace {
@@ -140,6 +143,72 @@ TEST_F(SocketPortTest, SendStopsWhenTheCallerGoesMidway) {
   port_->Send(std::string(8 << 20, 'x'));  // far more than the socket holds
   closer.join();
   EXPECT_TRUE(port_->CarrierLost());
+}
+
+// A caller who reads nothing: the write waits on the clock (the fake one here, which jumps a
+// second per wait), never in the kernel, and its check is told how long nothing was taken, so
+// the session can end it; once the output is dropped, nothing waits again.
+TEST_F(SocketPortTest, AWriteToACallerWhoReadsNothingWaitsOnTheClockWithItsCheck) {
+  FakeClock clock;
+  SetClock(&clock);
+  const int small = 4096;
+  setsockopt(fds_[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(fds_[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  OpenPort(false);  // a blocking descriptor, as a host hands it over
+  struct GiveUp {};
+  std::vector<int64_t> stalled;
+  SetSendWaitCheck([&](int64_t ms) {
+    stalled.push_back(ms);
+    if (ms > 240000) throw GiveUp{};
+  });
+  const int64_t start = clock.MonotonicMs();
+  EXPECT_THROW(port_->Send(std::string(1 << 20, 'x')), GiveUp);
+  SetSendWaitCheck(nullptr);
+  ASSERT_GE(stalled.size(), 2u);
+  EXPECT_EQ(stalled.front(), 1000);  // one check a second
+  EXPECT_LE(clock.MonotonicMs() - start, 242000);
+  EXPECT_FALSE(port_->CarrierLost());  // the line itself is still up
+  port_->DropOutput();
+  port_->Send(std::string(1 << 20, 'y'));
+  port_->Flush();
+  port_->Close();  // returns: nothing is left to write
+  EXPECT_EQ(fcntl(fds_[0], F_GETFL) & O_NONBLOCK, 0);  // the host's descriptor as it was
+  SetClock(nullptr);
+}
+
+// While this process holds a lock of the game directory, output stays in the channel's buffer,
+// however much of it there is: a caller who reads nothing cannot keep a lock from the other
+// nodes. The first flush without a lock delivers it all, in order.
+TEST_F(SocketPortTest, NothingIsWrittenWhileALockIsHeld) {
+  ScratchDir dir;
+  OpenPort(false);
+  std::string screen;
+  for (int i = 0; i < 100000; ++i) screen.push_back(static_cast<char>('a' + i % 26));
+  {
+    GameLock lock(LockId::kMaintenance);
+    for (size_t at = 0; at < screen.size(); at += 1000) port_->Send(screen.substr(at, 1000));
+    port_->Flush();
+    EXPECT_EQ(ReadWaiting(fds_[1], 0), "");
+    const int records = open("rec.dat", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    {
+      RecordLock record(records, 0, 16);
+      port_->Flush();
+      EXPECT_EQ(ReadWaiting(fds_[1], 0), "");
+    }
+    close(records);
+  }
+  std::string got;
+  std::thread reader([&] {
+    char buf[8192];
+    while (got.size() < screen.size()) {
+      const ssize_t n = read(fds_[1], buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+  });
+  port_->Flush();
+  reader.join();
+  EXPECT_TRUE(got == screen);
 }
 
 // The door's first write on a telnet socket: what it asks of the client.

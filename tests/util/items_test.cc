@@ -56,7 +56,7 @@ TEST_F(Items, EvaluatorOnAnEmptyOrMissingDatabase) {
   EXPECT_EQ(Shown("Items in Database=  0 "), 1);
   EXPECT_EQ(Shown("Items < $50"), 0);
   EXPECT_EQ(Shown("The first column"), 1);
-  EXPECT_FALSE(FileExists("vorn.dat"));
+  EXPECT_EQ(FileLength("vorn.dat"), 0);  // opening a missing database creates it empty
 }
 
 TEST_F(Items, AdderWarnsThenAddsAndReturnsAt999) {

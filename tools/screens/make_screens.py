@@ -314,10 +314,11 @@ def title_screen():
                     "helpers, bank your scrounges, play the junk stock market, and keep",
                     "your rivals honest with a few covert actions of your own."])
     s.hdiv(13, 1, 79, FR)
+    # The leaders run up to where the game prints the counts: row 14 column 74, row 15 column 70.
     s.put(14, 22, "Door entries left for you today", LB)
-    s.put(14, 54, '·' * 18, DIM)
+    s.put(14, 54, '·' * (74 - 54), DIM)
     s.put(15, 22, "Times the yard has been entered", LB)
-    s.put(15, 54, '·' * 14, DIM)
+    s.put(15, 54, '·' * (70 - 54), DIM)
     s.hdiv(16, 1, 79, FR)
     s.center(17, "The richest scrapper of the month tops the bulletin.", TX, 2, 78)
     s.center(18, "Press H at the main menu for the player's guide.", DIM, 2, 78)

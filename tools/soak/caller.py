@@ -151,7 +151,7 @@ class Session:
             pid = os.fork()
             if pid == 0:
                 try:
-                    os.chdir(s.game)
+                    os.chdir(s.game_of(self.node))
                     os.dup2(theirs.fileno(), 3)
                     null = os.open(os.devnull, os.O_RDWR)
                     err = os.open(errlog, os.O_WRONLY | os.O_CREAT | os.O_APPEND)
@@ -169,7 +169,7 @@ class Session:
             pid, fd = os.forkpty()
             if pid == 0:
                 try:
-                    os.chdir(s.game)
+                    os.chdir(s.game_of(self.node))
                     err = os.open(errlog, os.O_WRONLY | os.O_CREAT | os.O_APPEND)
                     os.dup2(err, 2)
                     # The other sessions' masters must not stay open in this door: the caller's

@@ -4,6 +4,10 @@ game with random keys mixed in and hang-ups, SIGHUP, SIGTERM and SIGKILL at rand
 every file is checked and the figures printed. With --noise the callers send line noise instead.
 
   soak.py --build BUILD [--nodes 8] [--minutes 10 | --seconds S] [--seed N] [--noise]
+          [--game DIR [--second-game DIR]]
+With --second-game the doors of the upper half of the nodes start in the same game directory as
+reached through a second path (another machine's mount of one shared volume); the soak itself
+makes, reads and checks it through --game.
 Exit status 0 when every check holds."""
 import argparse
 import collections
@@ -45,7 +49,8 @@ class Soak:
         self.build = os.path.abspath(args.build)
         self.brindlox = os.path.join(self.build, "brindlox")
         self.work = os.path.abspath(args.work) if args.work else tempfile.mkdtemp(prefix="brindlox_soak.")
-        self.game = os.path.join(self.work, "game")
+        self.game = os.path.abspath(args.game) if args.game else os.path.join(self.work, "game")
+        self.second_game = os.path.abspath(args.second_game) if args.second_game else None
         self.ply = os.path.join(self.game, "brindlox.ply")
         self.lock = threading.Lock()
         self.counts = collections.defaultdict(collections.Counter)
@@ -72,6 +77,12 @@ class Soak:
         if self.args.verbose:
             print("fault %(t)9.3f s %(wall)s node %(node)d pid %(pid)s %(kind)s at %(where)s" % entry,
                   flush=True)
+
+    def game_of(self, node):
+        """The path to the game directory that node's door starts in."""
+        if self.second_game and node > self.args.nodes // 2:
+            return self.second_game
+        return self.game
 
     def new_alias(self, node):
         with self.lock:
@@ -231,6 +242,8 @@ class Soak:
         print("game directory %s: %d players (%d callers and %d offline targets per node), %d nodes, %d s%s"
               % (self.game, self.player_count, a.callers, a.targets, a.nodes, a.seconds,
                  ", line noise" if a.noise else ""), flush=True)
+        if self.second_game:
+            print("nodes %d to %d start in %s" % (a.nodes // 2 + 1, a.nodes, self.second_game), flush=True)
         self.t0 = time.monotonic()
         self.deadline = self.t0 + a.seconds
         threads = [threading.Thread(target=self.node_loop, args=(n,)) for n in range(1, a.nodes + 1)]
@@ -308,7 +321,10 @@ def main():
     ap.add_argument("--quiet", type=float, default=0.12, help="seconds of silence that end a screen")
     ap.add_argument("--stall", type=float, default=1.5)
     ap.add_argument("--hang-seconds", type=float, default=45)
-    ap.add_argument("--work", help="work directory (kept)")
+    ap.add_argument("--work", help="work directory (kept): drop files, the doors' standard error, traces")
+    ap.add_argument("--game", help="game directory, made afresh (default: WORK/game)")
+    ap.add_argument("--second-game", help="the same game directory through a second path: the doors "
+                    "of the upper half of the nodes start there")
     ap.add_argument("--keep", action="store_true", help="keep the work directory")
     ap.add_argument("--fault-log", help="write the fault log here")
     ap.add_argument("--verbose", action="store_true")
