@@ -187,7 +187,7 @@ void Apply(const Plan& p, bool trusted) {
   for (const auto& entry : p.files) {
     const PlannedFile& f = entry.second;
     if (f.state == State::kAppend) appends.push_back(&entry);
-    if (f.state == State::kWhole) WriteWholeFile(entry.first, f.data);
+    if (f.state == State::kWhole) WriteWholeFile(entry.first, f.data, /*lower_new=*/false);
     if (f.state == State::kDeleted) Unlink(entry.first);
   }
   if (!trusted && appends.size() > 1) return AppendSyncingInThreads(appends);
@@ -219,7 +219,7 @@ void UndoFile(const std::string& path, const PlannedFile& f) {
   const bool as_left = f.state == State::kDeleted ? !current : current && *current == f.data;
   if (!as_left) return;
   if (f.has_old) {
-    WriteWholeFile(path, f.old);
+    WriteWholeFile(path, f.old, /*lower_new=*/false);
   } else if (current) {
     Unlink(path);
   }
@@ -233,7 +233,7 @@ void Undo(const Plan& p) {
 }
 
 void CommitFile(const Plan& p) {
-  WriteWholeFile(p.commit_path, p.commit_data);
+  WriteWholeFile(p.commit_path, p.commit_data, /*lower_new=*/false);
   SyncDirectoryOf(p.commit_path);  // durable now, whatever pass is open around the step
 }
 
@@ -242,7 +242,7 @@ void Redo(const Plan& p) {
     FileSyncPass pass;
     for (const auto& [path, r] : p.records) WriteSpans(path, r, false, true);
     for (const auto& [path, f] : p.files) {
-      if (f.state == State::kWhole) WriteWholeFile(path, f.data);
+      if (f.state == State::kWhole) WriteWholeFile(path, f.data, /*lower_new=*/false);
       if (f.state == State::kDeleted) Unlink(path);
       if (f.state != State::kAppend) continue;
       const std::optional<std::string> current = DiskRead(path);

@@ -826,7 +826,7 @@ void RecordFile::WriteRecordAt(int64_t n, std::string_view data, bool adding,
   // the file's end. A descriptor that cannot be locked (a file open for reading only) leaves the
   // error to the write.
   std::optional<RecordLock> lock;
-  if (!adding) {
+  if (!adding && !GameDirectoryLost()) {  // a lost directory's last write takes no lock
     try {
       lock.emplace(fd_, at, size_);
     } catch (const RuntimeError& e) {

@@ -383,7 +383,7 @@ TEST_F(MaintStepTest, FailedApplyIsUndoneAtOnce) {
     if (c.sync) {
       Fs().syncfs = [&failures](int fd) {
         if (failures-- <= 0) return RealFsOps().syncfs(fd);
-        errno = EIO;
+        errno = EROFS;  // a failed sync; EIO would be a lost game directory
         return -1;
       };
     } else {
