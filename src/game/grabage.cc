@@ -230,13 +230,19 @@ Currency FoundItemValue(Currency price, int32_t condition, std::string_view name
   // The factor condition / 100 (or 100 for a book) is exact in CURRENCY, and so is the product
   // in hundredths of a ten-thousandth; it is rounded to four places, then down to a whole number.
   const int64_t percent = name.find("BOOK OF") != std::string_view::npos ? 10000 : condition;
-  const __int128 scaled = static_cast<__int128>(price.raw) * percent;
-  __int128 raw = scaled / 100;
-  const __int128 rest = scaled % 100;
-  if (rest >= 50) ++raw;
-  if (rest <= -50) --raw;
-  if (raw > INT64_MAX || raw < INT64_MIN) OverflowError();
-  const Currency value = Int(Currency::FromRaw(static_cast<int64_t>(raw)));
+  // price x percent / 100 without a wider type (none on 32-bit boards): the hundreds of the raw
+  // price times the percentage, plus the remainder's share; both parts carry the same sign, so
+  // the sum is the quotient truncated as a whole, and the remainder's rest is the whole's rest.
+  const int64_t hundreds = price.raw / 100, remainder = price.raw % 100;
+  const int64_t part = remainder * percent;  // |part| < 100 x 10,000
+  int64_t raw = 0;
+  if (__builtin_mul_overflow(hundreds, percent, &raw) || __builtin_add_overflow(raw, part / 100, &raw))
+    OverflowError();
+  const int64_t rest = part % 100;
+  if ((rest >= 50 && __builtin_add_overflow(raw, 1, &raw)) ||
+      (rest <= -50 && __builtin_sub_overflow(raw, 1, &raw)))
+    OverflowError();
+  const Currency value = Int(Currency::FromRaw(raw));
   return value < Currency::Whole(1) ? Currency::Whole(1) : value;
 }
 
