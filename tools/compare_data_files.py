@@ -8,8 +8,9 @@ scores with vornutil; then a new player signs up in a session on standard input 
 seed, which runs the day's maintenance and writes the player file, the bulletins and the state
 files. Each key is sent once the screen asks for it, however slow the build runs. What the clock
 gives is left out of the comparison, and nothing else: the time of day at the start of each line
-of the game log, and in the DOOR.SYS written back line 19 (the minutes left, which depend on how
-long the session took) and line 44 (the time the caller logged on)."""
+of the game log, in the DOOR.SYS written back line 19 (the minutes left, which depend on how
+long the session took) and line 44 (the time the caller logged on), and in the lock file the
+process numbers of the notes of who last held each lock."""
 import filecmp
 import os
 import re
@@ -86,6 +87,12 @@ def play(build, game):
     os.remove(log)
     with open(log + ".day", "wb") as f:
         f.write(day)
+    lck = os.path.join(game, "brindlox.lck")
+    if os.path.exists(lck):
+        with open(lck, "rb") as f:
+            notes = re.sub(rb"\(process [0-9]+\)\n\0*", b"(process)\n", f.read())
+        with open(lck, "wb") as f:
+            f.write(notes)
     with open(drop, "rb") as f:
         written = f.read().split(b"\r\n")
     written[18] = b"(the minutes left)"
