@@ -63,7 +63,7 @@ std::vector<std::string> Lines(const std::optional<std::string>& text) {
 // as `old` (undo).
 void WriteSpans(const std::string& path, const RecordSpans& r, bool undo, bool trusted) {
   if (r.spans.empty()) return;
-  const int fd = Fs().open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
+  const int fd = Fs().open(path.c_str(), O_RDWR | O_CLOEXEC | NoFollow(path), 0);
   if (fd < 0) {
     if (errno == ENOENT) return;  // nothing of it to write back
     Failed(errno, "cannot open " + path);
@@ -113,7 +113,7 @@ void WriteSpans(const std::string& path, const RecordSpans& r, bool undo, bool t
 
 // `note_created` false: the caller notes the new name (a worker thread must not).
 void AppendBytes(const std::string& path, const PlannedFile& f, bool trusted, bool note_created = true) {
-  const int fd = Fs().open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = Fs().open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | NoFollow(path), 0666);
   if (fd < 0) Failed(errno == EISDIR ? EACCES : errno, "cannot append to " + path);
   if (f.old_length < 0 && note_created) NoteNameChanged(path);
   if (!FileWriteAll(path, fd, f.data, -1)) {
@@ -134,7 +134,7 @@ void Unlink(const std::string& path) {
 
 // A file cut back to `keep` bytes, or given `contents` when they are not a prefix of it.
 void Rewrite(const std::string& path, const std::string& current, const std::string& contents) {
-  const int fd = Fs().open(path.c_str(), O_WRONLY | O_CLOEXEC, 0);
+  const int fd = Fs().open(path.c_str(), O_WRONLY | O_CLOEXEC | NoFollow(path), 0);
   if (fd < 0) Failed(errno, "cannot write " + path);
   size_t same = 0;
   while (same < contents.size() && contents[same] == current[same]) ++same;

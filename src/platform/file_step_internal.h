@@ -1,6 +1,8 @@
 // Shared by the step's files (file_step.cc, step_plan.cc, step_journal.cc): the plan of a step
 // and the journal that holds it on disk.
 #pragma once
+#include <fcntl.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -11,6 +13,13 @@
 #include "platform/file_step.h"
 
 namespace step_detail {
+
+// The open flag that keeps a step from writing through a symbolic link in the game directory
+// (its files are named relative to it); a path the sysop named in full is followed.
+inline int NoFollow(const std::string& path) {
+  return !path.empty() && path[0] == '/' ? 0 : O_NOFOLLOW;
+}
+
 
 enum class State : uint8_t { kAppend = 0, kWhole = 1, kDeleted = 2 };
 

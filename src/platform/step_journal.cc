@@ -137,7 +137,7 @@ std::string JournalPath() { return kJournalFileName; }
 
 void WriteJournal(const std::string& bytes) {
   const std::string path = JournalPath();
-  const int fd = Fs().open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = Fs().open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | NoFollow(path), 0666);
   if (fd < 0) Failed(errno, "cannot write " + path);
   if (!FileWriteAll(path, fd, bytes, -1)) {
     const int err = errno;

@@ -364,6 +364,33 @@ TEST_F(MaintStepTest, AnotherNodesWriteOfItsRecordSurvives) {
 // A maintenance whose apply fails (a full disk at an interest entry, a failed sync) is undone at
 // once: the game is as before it, with no journal, and the next start runs it in full. Where the
 // undo cannot be synced either, the journal stays and the next start undoes it.
+// A symbolic link in the game directory in place of the journal or of a message file the
+// maintenance appends to is never written through: the step fails before it changes anything
+// (no journal through the link) or is undone, and the file the link names is as it was.
+TEST_F(MaintStepTest, LinksInTheGameDirectoryAreNotWrittenThrough) {
+  for (const char* name : {kJournalFileName, "2.msg"}) {
+    SCOPED_TRACE(name);
+    ScoreFile(kYesterday, 3);
+    Players();
+    DeleteFile("2.msg");
+    ASSERT_EQ(std::filesystem::create_directory("outside"), true);
+    WriteFile("outside/victim", "keep me\n");
+    ASSERT_EQ(symlink("outside/victim", name), 0);
+    try {
+      MaintenanceIfDue("N");
+      ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number, 75);
+    }
+    EXPECT_EQ(ReadWholeFile("outside/victim").value_or(""), "keep me\n");
+    EXPECT_EQ(ReadScoreFile().LastMaintDate, kYesterday);  // not done: it runs again
+    ASSERT_EQ(unlink(name), 0);
+    std::filesystem::remove_all("outside");
+    RecoverGameDirectory();
+    NewCall();
+  }
+}
+
 TEST_F(MaintStepTest, FailedApplyIsUndoneAtOnce) {
   const struct {
     const char* what;
