@@ -35,9 +35,19 @@ int64_t DiskLength(const std::string& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
+// A device error, or a network file system's lost connection or stale handle: error 57.
+bool LostError(int err) { return err == EIO || err == ENOTCONN || err == ESTALE; }
+
 std::optional<std::string> DiskRead(const std::string& path) {
-  const int fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  // Without waiting: a FIFO or a device in a file's place would hold the step, and its locks.
+  const int fd = Fs().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (Fs().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = errno;
+    Fs().close(fd);
+    throw RuntimeError(LostError(err) ? 57 : 75, 0, "cannot read " + path + ": no regular file");
+  }
   std::string out;
   char buf[65536];
   for (;;) {
@@ -46,7 +56,7 @@ std::optional<std::string> DiskRead(const std::string& path) {
     if (n < 0) {
       const int err = errno;
       Fs().close(fd);
-      throw RuntimeError(err == EIO ? 57 : 75, 0, "cannot read " + path);
+      throw RuntimeError(LostError(err) ? 57 : 75, 0, "cannot read " + path);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
@@ -56,8 +66,8 @@ std::optional<std::string> DiskRead(const std::string& path) {
 }
 
 [[noreturn]] void Failed(int err, const std::string& what) {
-  throw RuntimeError(err == ENOSPC || err == EDQUOT || err == EFBIG ? 61 : err == EIO ? 57 : 75, 0,
-                     what);
+  throw RuntimeError(err == ENOSPC || err == EDQUOT || err == EFBIG ? 61 : LostError(err) ? 57 : 75,
+                     0, what);
 }
 
 }  // namespace step_detail
