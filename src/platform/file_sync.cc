@@ -117,6 +117,8 @@ void SyncWrittenFiles() {
   SyncNoted(false);
 }
 
+bool OnLocalFileSystem(int fd) { return TrustedFd(fd); }
+
 bool GameDirectorySyncfsTrusted() {
   const int fd = OpenForSync(".", O_DIRECTORY);
   if (fd < 0) return false;

@@ -17,3 +17,6 @@ void SyncDirectoryOf(const std::string& path);
 // out everything written there: true only for local file systems known to pass it on (ext4,
 // xfs, btrfs, tmpfs, f2fs, overlayfs); FUSE, network and unknown ones are synced file by file.
 bool GameDirectorySyncfsTrusted();
+// Whether `fd`'s file is on one of those local file systems, where a write costs this machine
+// alone; false on FUSE, network and unknown ones, and when the file system cannot be asked.
+bool OnLocalFileSystem(int fd);

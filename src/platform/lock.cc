@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_sync.h"
 #include "platform/files.h"
 #include "platform/fs_ops.h"
 #include "platform/lost_directory.h"
@@ -27,6 +29,7 @@ constexpr off_t kNoteOffset = 1024;
 constexpr size_t kNoteSize = 64;
 // A blocking wait is woken this often to look at the signals and its own length.
 constexpr long kTickNs = 250L * 1000 * 1000;
+constexpr long kFuseTickNs = 10L * 1000 * 1000 * 1000;
 
 int64_t report_after_ms = 60 * 1000;
 std::function<void()> wait_stop;
@@ -60,7 +63,7 @@ extern "C" void OnTick(int) {}
 
 class WaitTicks {
  public:
-  WaitTicks() {
+  explicit WaitTicks(long ns) {
     if (owner_ != getpid()) {  // a forked child makes its own timer
       owner_ = getpid();
       struct sigaction sa {};
@@ -73,21 +76,37 @@ class WaitTicks {
       ev.sigev_signo = SIGRTMIN;
       made_ = timer_create(CLOCK_MONOTONIC, &ev, &timer_) == 0;
     }
-    Arm(kTickNs);
+    Arm(ns);
   }
   ~WaitTicks() { Arm(0); }
  private:
   static void Arm(long ns) {
     if (!made_) return;
     struct itimerspec its {};
-    its.it_value.tv_nsec = ns;
-    its.it_interval.tv_nsec = ns;
+    its.it_value.tv_sec = ns / 1000000000L;
+    its.it_value.tv_nsec = ns % 1000000000L;
+    its.it_interval = its.it_value;
     timer_settime(timer_, 0, &its, nullptr);
   }
   static inline pid_t owner_ = 0;
   static inline bool made_ = false;
   static inline timer_t timer_{};
 };
+
+// How often a blocking wait on `fd` is woken. On FUSE a signal that interrupts a lock request
+// makes the kernel ask the file system's daemon to cancel it: GlusterFS then cancels the blocked
+// request on each of its servers (its client log shows each one failing with EINTR), and the
+// next try starts at the back of the queue again. A tick every 250 ms does that to every waiting
+// node all the time; on FUSE a wait is woken every 10 s instead. A hang-up or a stop still
+// interrupts the wait itself; only one that comes between the look at the signals and the call
+// waits for the next tick.
+long TickNsFor(int fd) {
+  constexpr unsigned long kFuse = 0x65735546;
+  struct statfs st {};
+  if (Fs().fstatfs(fd, &st) == 0 && static_cast<unsigned long>(st.f_type) == kFuse)
+    return kFuseTickNs;
+  return kTickNs;
+}
 
 // What F_OFD_GETLK and the holder's note tell of who holds a range.
 std::string HolderOf(int fd, int64_t offset, int64_t length, bool noted) {
@@ -127,7 +146,7 @@ bool TakeLock(int fd, int64_t offset, int64_t length, const std::string& what, b
   if (errno != EAGAIN && errno != EACCES) return false;
   const int64_t start = GetClock().MonotonicMs();
   bool reported = false;
-  WaitTicks ticks;
+  WaitTicks ticks(TickNsFor(fd));
   for (;;) {
     // A signal noted before the wait began, or during it, ends the session here, unless this
     // process holds a lock already: it is inside a change of several files, which it finishes
@@ -149,8 +168,12 @@ void Unlock(int fd, int64_t offset, int64_t length) {
   }
 }
 
-// Who holds the lock, in its slot of the lock file (a note only: nothing depends on it).
-void NoteHolder(int fd, int id) {
+// Who holds the lock, in its slot of the lock file (a note only: nothing depends on it). Only on
+// a local file system: on a volume shared by several machines (GlusterFS) a write to the one
+// file every node on every machine writes waits for the file's lock between the machines, up
+// to a second each, and every lock of every node would pay it while holding the lock.
+void NoteHolder(int fd, int id, bool local) {
+  if (!local) return;
   std::string note = holder_name + " (process " + std::to_string(getpid()) + ")\n";
   note.resize(kNoteSize, '\0');
   (void)!Fs().write(kLockFileName, fd, note.data(), note.size(),
@@ -165,7 +188,12 @@ struct LockFile {
   int fd = -1;
   pid_t pid = 0;
   std::string dir;
+  bool local = false;  // on a local file system: the holders' notes are written
 };
+LockFile& TheLockFile() {
+  static LockFile file;
+  return file;
+}
 
 std::string CurrentDirectory() {
   char buf[4096];
@@ -173,7 +201,7 @@ std::string CurrentDirectory() {
 }
 
 int LockFileFd() {
-  static LockFile file;
+  LockFile& file = TheLockFile();
   const pid_t pid = getpid();
   std::string dir = CurrentDirectory();
   if (file.fd >= 0 && file.pid == pid && file.dir == dir) return file.fd;
@@ -188,7 +216,7 @@ int LockFileFd() {
   bool created = false;
   const int fd = OpenInGameDirectory(path, O_RDWR | O_CREAT | O_CLOEXEC, created);
   if (fd < 0) throw RuntimeError(GameDirectoryLost() ? 57 : 75, 0, "cannot open " + path);
-  file = {fd, pid, std::move(dir)};
+  file = {fd, pid, std::move(dir), OnLocalFileSystem(fd)};
   return fd;
 }
 
@@ -220,7 +248,7 @@ GameLock::GameLock(LockId id) : id_(static_cast<int>(id)) {
     return;
   }
   const int fd = LockFileFd();
-  if (!TakeLock(fd, id_, 1, LockName(id_), true)) {
+  if (!TakeLock(fd, id_, 1, LockName(id_), TheLockFile().local)) {
     // Permission denied, or a device error when the game directory is lost.
     throw RuntimeError(GameDirectoryLost() ? 57 : 70, 0,
                        "cannot lock " + std::string(kLockFileName));
@@ -228,7 +256,7 @@ GameLock::GameLock(LockId id) : id_(static_cast<int>(id)) {
   fd_ = fd;
   ++held_depth[id_];
   ++locks_held;
-  NoteHolder(fd_, id_);
+  NoteHolder(fd_, id_, TheLockFile().local);
 }
 
 GameLock::~GameLock() {

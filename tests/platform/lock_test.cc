@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/fs_ops.h"
 #include "platform/port.h"
 #include "platform/runtime_error.h"
 #include "platform/scratch_dir.h"
@@ -224,6 +226,45 @@ TEST(GameLock, ALongWaitIsReportedOnceWithTheHolder) {
       << reports[0];
   close(ready[0]);
   close(ready[1]);
+}
+
+// The holder's note goes into the lock file on a local file system only: on FUSE or a network
+// file system, a volume several machines may share, every lock of every node would wait for a
+// write to the one file they all write.
+TEST(GameLock, TheHoldersNoteIsWrittenOnALocalFileSystemOnly) {
+  struct Case {
+    const char* name;
+    unsigned long type;
+    bool noted;
+  };
+  const Case cases[] = {{"ext4", 0xEF53, true},
+                        {"tmpfs", 0x01021994, true},
+                        {"FUSE", 0x65735546, false},
+                        {"NFS", 0x6969, false}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(20);
+      const FsOps real = RealFsOps();
+      Fs().fstatfs = [real, &c](int fd, struct statfs* st) {
+        const int r = real.fstatfs(fd, st);
+        st->f_type = static_cast<decltype(st->f_type)>(c.type);
+        return r;
+      };
+      SetLockHolderName("node 3");
+      { GameLock lock(LockId::kMessages); }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    const auto text = ReadWholeFile("brindlox.lck");
+    ASSERT_TRUE(text.has_value()) << c.name;
+    EXPECT_EQ(text->find("node 3 (process " + std::to_string(pid) + ")") != std::string::npos,
+              c.noted)
+        << c.name;
+  }
 }
 
 }  // namespace
