@@ -28,8 +28,8 @@ constexpr const char* kLockFileName = "brindlox.lck";
 constexpr off_t kNoteOffset = 1024;
 constexpr size_t kNoteSize = 64;
 // A blocking wait is woken this often to look at the signals and its own length.
-constexpr long kTickNs = 250L * 1000 * 1000;
-constexpr long kFuseTickNs = 10L * 1000 * 1000 * 1000;
+constexpr int64_t kTickNs = int64_t{250} * 1000 * 1000;
+constexpr int64_t kFuseTickNs = int64_t{10} * 1000 * 1000 * 1000;  // beyond a 32-bit long
 
 int64_t report_after_ms = 60 * 1000;
 std::function<void()> wait_stop;
@@ -63,7 +63,7 @@ extern "C" void OnTick(int) {}
 
 class WaitTicks {
  public:
-  explicit WaitTicks(long ns) {
+  explicit WaitTicks(int64_t ns) {
     if (owner_ != getpid()) {  // a forked child makes its own timer
       owner_ = getpid();
       struct sigaction sa {};
@@ -80,11 +80,11 @@ class WaitTicks {
   }
   ~WaitTicks() { Arm(0); }
  private:
-  static void Arm(long ns) {
+  static void Arm(int64_t ns) {
     if (!made_) return;
     struct itimerspec its {};
-    its.it_value.tv_sec = ns / 1000000000L;
-    its.it_value.tv_nsec = ns % 1000000000L;
+    its.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+    its.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
     its.it_interval = its.it_value;
     timer_settime(timer_, 0, &its, nullptr);
   }
@@ -100,7 +100,7 @@ class WaitTicks {
 // node all the time; on FUSE a wait is woken every 10 s instead. A hang-up or a stop still
 // interrupts the wait itself; only one that comes between the look at the signals and the call
 // waits for the next tick.
-long TickNsFor(int fd) {
+int64_t TickNsFor(int fd) {
   constexpr unsigned long kFuse = 0x65735546;
   struct statfs st {};
   if (Fs().fstatfs(fd, &st) == 0 && static_cast<unsigned long>(st.f_type) == kFuse)
