@@ -52,6 +52,8 @@ int SyncOne(const std::string& path, bool directory) {
 // File systems whose syncfs(2) writes out everything the game wrote: the kernel passes it to
 // their own sync. FUSE (0x65735546) returns 0 and syncs nothing; NFS, CIFS/SMB, 9p and any type
 // not named here are synced file by file.
+constexpr unsigned long kFuseType = 0x65735546;
+
 bool SyncfsPassedOn(unsigned long type) {
   switch (type) {
     case 0xEF53:      // ext2, ext3, ext4
@@ -118,6 +120,11 @@ void SyncWrittenFiles() {
 }
 
 bool OnLocalFileSystem(int fd) { return TrustedFd(fd); }
+
+bool OnFuse(int fd) {
+  struct statfs st {};
+  return Fs().fstatfs(fd, &st) == 0 && static_cast<unsigned long>(st.f_type) == kFuseType;
+}
 
 bool GameDirectorySyncfsTrusted() {
   const int fd = OpenForSync(".", O_DIRECTORY);

@@ -20,3 +20,5 @@ bool GameDirectorySyncfsTrusted();
 // Whether `fd`'s file is on one of those local file systems, where a write costs this machine
 // alone; false on FUSE, network and unknown ones, and when the file system cannot be asked.
 bool OnLocalFileSystem(int fd);
+// Whether `fd`'s file is on a FUSE file system (GlusterFS, sshfs, rclone ...).
+bool OnFuse(int fd);

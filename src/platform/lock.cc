@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -100,13 +99,7 @@ class WaitTicks {
 // node all the time; on FUSE a wait is woken every 10 s instead. A hang-up or a stop still
 // interrupts the wait itself; only one that comes between the look at the signals and the call
 // waits for the next tick.
-int64_t TickNsFor(int fd) {
-  constexpr unsigned long kFuse = 0x65735546;
-  struct statfs st {};
-  if (Fs().fstatfs(fd, &st) == 0 && static_cast<unsigned long>(st.f_type) == kFuse)
-    return kFuseTickNs;
-  return kTickNs;
-}
+int64_t TickNsFor(int fd) { return OnFuse(fd) ? kFuseTickNs : kTickNs; }
 
 // What F_OFD_GETLK and the holder's note tell of who holds a range.
 std::string HolderOf(int fd, int64_t offset, int64_t length, bool noted) {
